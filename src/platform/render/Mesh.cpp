@@ -213,7 +213,7 @@ Mesh Mesh::plane(Vec2 size, int divisions) {
   std::vector<float> us, vs;
   for (int i = 0; i <= divisions; ++i) {
     us.push_back(-h.x + 2 * h.x * float(i) / divisions);
-    vs.push_back(h.y - 2 * h.y * float(i) / divisions);
+    vs.push_back(-h.y + 2 * h.y * float(i) / divisions);
   }
   boxFace(m, {0, 1, 0}, {1, 0, 0}, {0, 0, -1}, us, vs, Vec2(2 * h.x, 2 * h.y) + 1e-12f,
           [](Vec3, Vec3 p, MeshVertex& out) {

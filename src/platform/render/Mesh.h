@@ -34,10 +34,12 @@ struct Mesh {
   /// Box of the given full size; 12 triangles.
   static Mesh box(Vec3 size = Vec3(1));
   /// Box with bevelled edges of `radius` (clamped to half the smallest side) and `segments` steps
-  /// per bevel (1 = a chamfer); 12·(2·segments+1)² triangles, or a plain box when radius is 0.
+  /// per bevel (1 = a chamfer); 12·(2·segments+1)² triangles (12·(2·segments)² when the radius is half of
+  /// every side, a sphere), or a plain box when the radius is 0.
   static Mesh roundedBox(Vec3 size = Vec3(1), float radius = 0.1f, int segments = 2);
   /// Capsule along y: `height` is the full height including both caps (at least 2·radius).
-  /// `segments` around (≥3), `rings` per cap (≥1); 2·segments·(2·rings) triangles.
+  /// `segments` around (≥3), `rings` per cap (≥1); 4·rings·segments triangles (2·segments fewer when the
+  /// height leaves no cylinder between the caps).
   static Mesh capsule(float radius = 0.5f, float height = 2.0f, int segments = 12, int rings = 4);
   /// Cylinder along y with flat caps; 4·segments triangles.
   static Mesh cylinder(float radius = 0.5f, float height = 1.0f, int segments = 16);
