@@ -20,7 +20,7 @@ struct Program {
   GLint viewProjection = -1, model = -1, color = -1, emissive = -1, texture = -1, lit = -1;
   GLint lightDir = -1, lightColor = -1, ambientSky = -1, ambientGround = -1;
   GLint skyTop = -1, skyHorizon = -1, skyBottom = -1, cameraPos = -1, fog = -1;
-  GLint inverseViewProjection = -1, cameraRight = -1, cameraUp = -1, additive = -1;
+  GLint inverseViewProjection = -1, cameraForward = -1, cameraRight = -1, cameraUp = -1, additive = -1;
 };
 
 struct GlMesh {
@@ -52,7 +52,7 @@ GLuint compile(GLenum stage, const std::string& source, const char* name) {
 }
 
 bool link(Program& p, const std::string& prefix, const char* vs, const char* fs, const char* name) {
-  GLuint v = compile(GL_VERTEX_SHADER, prefix + vs, name);
+  GLuint v = compile(GL_VERTEX_SHADER, prefix + glsl::kCommon + vs, name);
   GLuint f = compile(GL_FRAGMENT_SHADER, prefix + glsl::kCommon + fs, name);
   if (!v || !f) {
     if (v) glDeleteShader(v);
@@ -92,6 +92,7 @@ bool link(Program& p, const std::string& prefix, const char* vs, const char* fs,
   p.cameraPos = u("uCameraPos");
   p.fog = u("uFog");
   p.inverseViewProjection = u("uInverseViewProjection");
+  p.cameraForward = u("uCameraForward");
   p.cameraRight = u("uCameraRight");
   p.cameraUp = u("uCameraUp");
   p.additive = u("uAdditive");
@@ -138,7 +139,8 @@ void streamUpload(GLuint buffer, size_t& capacity, const void* data, size_t byte
 
 struct GlRenderer::Impl {
   bool gles = false;
-  Program meshInstanced, meshSingle, sky, shadow, particle;
+  // Mesh programs by [instanced][textured].
+  Program mesh[2][2], sky, shadow, particle;
   std::vector<GlMesh> meshes;
   std::vector<GLuint> textures;
   std::vector<std::vector<GlBatchGroup>> batches;
@@ -162,10 +164,13 @@ bool GlRenderer::Impl::init(bool es) {
   gles = es;
   const std::string prefix =
       es ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
-  if (!link(meshInstanced, prefix + "#define KB_INSTANCED 1\n", glsl::kMeshVertex, glsl::kMeshFragment,
-            "mesh (instanced)"))
-    return false;
-  if (!link(meshSingle, prefix, glsl::kMeshVertex, glsl::kMeshFragment, "mesh")) return false;
+  for (int inst = 0; inst < 2; ++inst)
+    for (int tex = 0; tex < 2; ++tex) {
+      std::string defines =
+          std::string(inst ? "#define KB_INSTANCED 1\n" : "") + (tex ? "#define KB_TEXTURED 1\n" : "");
+      if (!link(mesh[inst][tex], prefix + defines, glsl::kMeshVertex, glsl::kMeshFragment, "mesh"))
+        return false;
+    }
   if (!link(sky, prefix, glsl::kSkyVertex, glsl::kSkyFragment, "sky")) return false;
   if (!link(shadow, prefix, glsl::kShadowVertex, glsl::kShadowFragment, "blob shadow")) return false;
   if (!link(particle, prefix, glsl::kParticleVertex, glsl::kParticleFragment, "particles")) return false;
@@ -219,7 +224,7 @@ bool GlRenderer::Impl::init(bool es) {
 }
 
 void GlRenderer::Impl::destroy() {
-  for (Program* p : {&meshInstanced, &meshSingle, &sky, &shadow, &particle})
+  for (Program* p : {&mesh[0][0], &mesh[0][1], &mesh[1][0], &mesh[1][1], &sky, &shadow, &particle})
     if (p->id) glDeleteProgram(p->id);
   GLuint buffers[] = {instanceBuffer, quadVbo, quadIbo, shadowBuffer, particleBuffer};
   glDeleteBuffers(5, buffers);
@@ -386,6 +391,8 @@ void GlRenderer::draw(const FramePlan& plan, const Environment& env, const DrawL
   float ll = glm::length(lightDir);
   lightDir = ll > 1e-6f && std::isfinite(ll) ? lightDir / ll : Vec3(0, 1, 0);
   const float fogOn = env.fog ? 1.0f : 0.0f;
+  // The view matrix's third row is minus the camera's forward.
+  const Vec3 cameraForward(-plan.view[0][2], -plan.view[1][2], -plan.view[2][2]);
 
   auto common = [&](const Program& p) {
     glUseProgram(p.id);
@@ -401,18 +408,8 @@ void GlRenderer::draw(const FramePlan& plan, const Environment& env, const DrawL
     vec3Uniform(p.ambientSky, env.ambientSky, std::max(0.0f, env.ambientIntensity));
     vec3Uniform(p.ambientGround, env.ambientGround, std::max(0.0f, env.ambientIntensity));
     if (p.texture >= 0) glUniform1i(p.texture, 0);
+    if (p.cameraForward >= 0) glUniform3f(p.cameraForward, cameraForward.x, cameraForward.y, cameraForward.z);
   };
-
-  // Sky: a screen-filling triangle behind everything.
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_BLEND);
-  glDisable(GL_CULL_FACE);
-  common(g.sky);
-  if (g.sky.inverseViewProjection >= 0)
-    glUniformMatrix4fv(g.sky.inverseViewProjection, 1, GL_FALSE, &inverseViewProjection[0][0]);
-  glBindVertexArray(g.emptyVao);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
-  ++calls;
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -436,14 +433,23 @@ void GlRenderer::draw(const FramePlan& plan, const Environment& env, const DrawL
     streamUpload(g.instanceBuffer, g.instanceCapacity, plan.instances.data(),
                  plan.instances.size() * kInstanceStride);
 
+  // Programs switch only when needed; uniforms of the shared state are set once per switch.
+  const Program* current = nullptr;
+  auto use = [&](bool inst, bool textured) -> const Program& {
+    const Program& p = g.mesh[inst ? 1 : 0][textured ? 1 : 0];
+    if (current != &p) {
+      common(p);
+      current = &p;
+    }
+    return p;
+  };
   auto drawGroups = [&](bool transparent) {
-    const Program& p = instanced ? g.meshInstanced : g.meshSingle;
-    common(p);
     for (const FramePlan::Group& grp : plan.groups) {
       if (grp.transparent != transparent || grp.mesh >= g.meshes.size()) continue;
       const GlMesh& m = g.meshes[grp.mesh];
       if (!m.vaoSingle) continue;
-      bindTexture(grp.texture);
+      const Program& p = use(instanced, grp.texture != 0);
+      if (grp.texture) bindTexture(grp.texture);
       glUniform1f(p.lit, grp.lit ? 1.0f : 0.0f);
       if (instanced) {
         glBindVertexArray(m.vaoInstanced);
@@ -465,20 +471,20 @@ void GlRenderer::draw(const FramePlan& plan, const Environment& env, const DrawL
     }
   };
   auto drawBatches = [&](bool transparent) {
-    const Program& p = g.meshSingle;
-    common(p);
     const Mat4 identity(1.0f);
     const Vec4 one(1), zero(0);
-    glUniformMatrix4fv(p.model, 1, GL_FALSE, &identity[0][0]);
-    glUniform4fv(p.color, 1, &one[0]);
-    glUniform4fv(p.emissive, 1, &zero[0]);
     const auto& slots = batchSlots();
     for (const FramePlan::BatchGroup& bg : plan.batchGroups) {
       if (bg.batch >= g.batches.size() || bg.group >= g.batches[bg.batch].size()) continue;
       const StaticBatchGroup& src = slots[bg.batch].groups[bg.group];
       if (src.transparent != transparent) continue;
       const GlBatchGroup& b = g.batches[bg.batch][bg.group];
-      bindTexture(bg.texture);
+      const Program& p = use(false, bg.texture != 0);
+      // Merged vertices carry their material: the per-object uniforms are neutral.
+      glUniformMatrix4fv(p.model, 1, GL_FALSE, &identity[0][0]);
+      glUniform4fv(p.color, 1, &one[0]);
+      glUniform4fv(p.emissive, 1, &zero[0]);
+      if (bg.texture) bindTexture(bg.texture);
       glUniform1f(p.lit, src.lit ? 1.0f : 0.0f);
       glBindVertexArray(b.vao);
       glDrawElements(GL_TRIANGLES, b.indexCount, GL_UNSIGNED_INT, nullptr);
@@ -489,6 +495,18 @@ void GlRenderer::draw(const FramePlan& plan, const Environment& env, const DrawL
   glDisable(GL_BLEND);
   drawBatches(false);
   drawGroups(false);
+
+  // Sky after the opaque geometry, at the far plane behind it: only uncovered pixels pay for it.
+  glDisable(GL_CULL_FACE);
+  glDepthMask(GL_FALSE);
+  common(g.sky);
+  current = &g.sky;
+  if (g.sky.inverseViewProjection >= 0)
+    glUniformMatrix4fv(g.sky.inverseViewProjection, 1, GL_FALSE, &inverseViewProjection[0][0]);
+  glBindVertexArray(g.emptyVao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++calls;
+  glEnable(GL_CULL_FACE);
 
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -503,6 +521,7 @@ void GlRenderer::draw(const FramePlan& plan, const Environment& env, const DrawL
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1.0f, -2.0f);
     common(g.shadow);
+    current = &g.shadow;
     streamUpload(g.shadowBuffer, g.shadowCapacity, g.shadowData.data(), g.shadowData.size() * sizeof(float));
     glBindVertexArray(g.shadowVao);
     glDrawElementsInstanced(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr, GLsizei(plan.shadows.size()));
@@ -527,6 +546,7 @@ void GlRenderer::draw(const FramePlan& plan, const Environment& env, const DrawL
                                                    pi.color.r, pi.color.g, pi.color.b, pi.color.a});
     glDisable(GL_CULL_FACE);
     common(g.particle);
+    current = &g.particle;
     Mat4 invView = glm::inverse(plan.view);
     Vec3 right = Vec3(invView[0]), up = Vec3(invView[1]);
     glUniform3f(g.particle.cameraRight, right.x, right.y, right.z);

@@ -6,6 +6,7 @@ namespace kb::glsl {
 
 extern const char* const kCommon;      // sky gradient and fog, shared by every program
 extern const char* const kMeshVertex;  // KB_INSTANCED selects per-instance attributes over uniforms
+// KB_TEXTURED samples uTexture; without it the texture fetch is left out (most of the street).
 extern const char* const kMeshFragment;
 extern const char* const kSkyVertex;
 extern const char* const kSkyFragment;
