@@ -77,8 +77,8 @@ bool readKey(const Json& entry, const char* field, Key& out, std::string_view wh
 
 bool parseEntry(const Json& entry, std::string_view where, AxisDefinition& d) {
   static constexpr std::array<std::string_view, 11> kFields = {
-      "name", "source", "axis", "deadZone", "scale", "negative", "positive",
-      "sensitivity", "gravity", "snap", "invert"};
+      "name",     "source",      "axis",    "deadZone", "scale", "negative",
+      "positive", "sensitivity", "gravity", "snap",     "invert"};
   if (!entry.is_object()) {
     logWarning("input: {} is not an object, skipping it", where);
     return false;
@@ -97,7 +97,8 @@ bool parseEntry(const Json& entry, std::string_view where, AxisDefinition& d) {
   const std::string at = fmt::format("{} ('{}')", where, d.name);
 
   auto source = entry.find("source");
-  const std::string sourceText = source != entry.end() && source->is_string() ? source->get<std::string>() : "";
+  const std::string sourceText =
+      source != entry.end() && source->is_string() ? source->get<std::string>() : "";
   if (sourceText == "gamepad") {
     d.source = AxisSource::GamepadStick;
     auto axis = entry.find("axis");
@@ -110,8 +111,10 @@ bool parseEntry(const Json& entry, std::string_view where, AxisDefinition& d) {
       }
     }
     if (!found) {
-      logWarning("input: {} has unknown gamepad axis '{}' (expected left x, left y, right x, right y, "
-                 "left trigger or right trigger), skipping the axis", at, axisText);
+      logWarning(
+          "input: {} has unknown gamepad axis '{}' (expected left x, left y, right x, right y, "
+          "left trigger or right trigger), skipping the axis",
+          at, axisText);
       return false;
     }
     readNumber(entry, "deadZone", 0.0f, 0.99f, d.deadZone, at);

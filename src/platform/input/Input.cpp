@@ -81,7 +81,8 @@ void Input::pollFrame(double frameSeconds) {
   for (const Queued& q : queue) {
     if (q.isScript) {
       std::string error;
-      if (!applyScriptCommand(*this, q.script, &error)) logWarning("input: script line '{}': {}", q.script, error);
+      if (!applyScriptCommand(*this, q.script, &error))
+        logWarning("input: script line '{}': {}", q.script, error);
     } else {
       applySdlEvent(q.event.data());
     }
@@ -387,8 +388,7 @@ bool Input::gamepadButton(int pad, int button, bool down) {
 }
 
 bool Input::gamepadAxis(int pad, GamepadAxis axis, float value) {
-  if (static_cast<int>(axis) >= kGamepadAxisCount)
-    return fail("no such gamepad axis");
+  if (static_cast<int>(axis) >= kGamepadAxisCount) return fail("no such gamepad axis");
   if (!std::isfinite(value)) return fail("gamepad axis value is not finite");
   const int slot = padSlot(pad, true);
   if (slot < 0) return fail("too many gamepads");

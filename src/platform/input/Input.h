@@ -224,7 +224,7 @@ class Input {
   bool m_sawTouch = false;
   std::optional<bool> m_touchOverride;
   AxisSettings m_axisSettings;
-  std::vector<float> m_rampValues;                    // per definition
+  std::vector<float> m_rampValues;  // per definition
   std::vector<std::pair<std::string, float>> m_axisOverrides;
   std::vector<Queued> m_queue;
   Vec2 m_windowSize{0.0f, 0.0f};

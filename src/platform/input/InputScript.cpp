@@ -105,7 +105,8 @@ bool parseInputCommand(std::string_view line, InputCommand& out, std::string* er
   if (command == "key") {
     if (verb != "down" && verb != "up") return setError(error, "expected 'key down NAME' or 'key up NAME'");
     std::string name;
-    if (!joinName(tokens, 2, tokens.size(), name)) return setError(error, fmt::format("'key {}' needs one key name", verb));
+    if (!joinName(tokens, 2, tokens.size(), name))
+      return setError(error, fmt::format("'key {}' needs one key name", verb));
     out.key = keyFromName(name);
     if (out.key == Key::None) return setError(error, fmt::format("unknown key name '{}'", name));
     out.kind = verb == "down" ? InputCommand::Kind::KeyDown : InputCommand::Kind::KeyUp;
@@ -114,22 +115,28 @@ bool parseInputCommand(std::string_view line, InputCommand& out, std::string* er
   if (command == "axis") {
     if (tokens.size() < 3) return setError(error, "expected 'axis NAME VALUE' or 'axis NAME off'");
     const Token& last = tokens.back();
-    if (!joinName(tokens, 1, tokens.size() - 1, out.axis)) return setError(error, "'axis' needs one axis name");
+    if (!joinName(tokens, 1, tokens.size() - 1, out.axis))
+      return setError(error, "'axis' needs one axis name");
     if (!last.quoted && last.text == "off") {
       out.kind = InputCommand::Kind::AxisOff;
       return true;
     }
-    if (!parseFloat(last, out.value)) return setError(error, fmt::format("axis value '{}' is not a number", last.text));
+    if (!parseFloat(last, out.value))
+      return setError(error, fmt::format("axis value '{}' is not a number", last.text));
     if (out.value < -1.0f || out.value > 1.0f)
       return setError(error, fmt::format("axis value {} is outside [-1, 1]", last.text));
     out.kind = InputCommand::Kind::Axis;
     return true;
   }
   if (command == "pointer") {
-    if (verb == "down") out.kind = InputCommand::Kind::PointerDown;
-    else if (verb == "move") out.kind = InputCommand::Kind::PointerMove;
-    else if (verb == "up") out.kind = InputCommand::Kind::PointerUp;
-    else return setError(error, "expected 'pointer down|move|up ID X Y'");
+    if (verb == "down")
+      out.kind = InputCommand::Kind::PointerDown;
+    else if (verb == "move")
+      out.kind = InputCommand::Kind::PointerMove;
+    else if (verb == "up")
+      out.kind = InputCommand::Kind::PointerUp;
+    else
+      return setError(error, "expected 'pointer down|move|up ID X Y'");
     if (tokens.size() != 5) {
       out.kind = InputCommand::Kind::Nothing;
       return setError(error, fmt::format("'pointer {}' needs ID X Y", verb));
@@ -141,7 +148,8 @@ bool parseInputCommand(std::string_view line, InputCommand& out, std::string* er
     }
     if (!parseFloat(tokens[3], x) || !parseFloat(tokens[4], y)) {
       out.kind = InputCommand::Kind::Nothing;
-      return setError(error, fmt::format("pointer position '{} {}' is not two numbers", tokens[3].text, tokens[4].text));
+      return setError(
+          error, fmt::format("pointer position '{} {}' is not two numbers", tokens[3].text, tokens[4].text));
     }
     out.position = Vec2(x, y);
     return true;
@@ -152,14 +160,29 @@ bool parseInputCommand(std::string_view line, InputCommand& out, std::string* er
 bool applyInputCommand(Input& input, const InputCommand& c, std::string* error) {
   bool ok = true;
   switch (c.kind) {
-    case InputCommand::Kind::Nothing: return true;
-    case InputCommand::Kind::KeyDown: ok = input.keyDown(c.key); break;
-    case InputCommand::Kind::KeyUp: ok = input.keyUp(c.key); break;
-    case InputCommand::Kind::Axis: ok = input.setAxis(c.axis, c.value); break;
-    case InputCommand::Kind::AxisOff: ok = input.clearAxis(c.axis); break;
-    case InputCommand::Kind::PointerDown: ok = input.pointerDown(c.pointerId, c.position.x, c.position.y); break;
-    case InputCommand::Kind::PointerMove: ok = input.pointerMove(c.pointerId, c.position.x, c.position.y); break;
-    case InputCommand::Kind::PointerUp: ok = input.pointerUp(c.pointerId, c.position.x, c.position.y); break;
+    case InputCommand::Kind::Nothing:
+      return true;
+    case InputCommand::Kind::KeyDown:
+      ok = input.keyDown(c.key);
+      break;
+    case InputCommand::Kind::KeyUp:
+      ok = input.keyUp(c.key);
+      break;
+    case InputCommand::Kind::Axis:
+      ok = input.setAxis(c.axis, c.value);
+      break;
+    case InputCommand::Kind::AxisOff:
+      ok = input.clearAxis(c.axis);
+      break;
+    case InputCommand::Kind::PointerDown:
+      ok = input.pointerDown(c.pointerId, c.position.x, c.position.y);
+      break;
+    case InputCommand::Kind::PointerMove:
+      ok = input.pointerMove(c.pointerId, c.position.x, c.position.y);
+      break;
+    case InputCommand::Kind::PointerUp:
+      ok = input.pointerUp(c.pointerId, c.position.x, c.position.y);
+      break;
   }
   return ok ? true : setError(error, input.lastError());
 }

@@ -26,7 +26,16 @@ class Input;
 
 /// One parsed script command.
 struct InputCommand {
-  enum class Kind : std::uint8_t { Nothing, KeyDown, KeyUp, Axis, AxisOff, PointerDown, PointerMove, PointerUp };
+  enum class Kind : std::uint8_t {
+    Nothing,
+    KeyDown,
+    KeyUp,
+    Axis,
+    AxisOff,
+    PointerDown,
+    PointerMove,
+    PointerUp
+  };
   Kind kind = Kind::Nothing;  ///< Nothing: a blank or comment line
   Key key = Key::None;
   std::string axis;

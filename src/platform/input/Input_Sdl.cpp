@@ -15,56 +15,96 @@ namespace {
 
 Key keyFromSdl(SDL_Keycode sym) {
   if (sym >= SDLK_a && sym <= SDLK_z) return static_cast<Key>(static_cast<int>(Key::A) + (sym - SDLK_a));
-  if (sym >= SDLK_0 && sym <= SDLK_9)
-    return static_cast<Key>(static_cast<int>(Key::Digit0) + (sym - SDLK_0));
+  if (sym >= SDLK_0 && sym <= SDLK_9) return static_cast<Key>(static_cast<int>(Key::Digit0) + (sym - SDLK_0));
   if (sym >= SDLK_F1 && sym <= SDLK_F12) return static_cast<Key>(static_cast<int>(Key::F1) + (sym - SDLK_F1));
   switch (sym) {
-    case SDLK_LEFT: return Key::Left;
-    case SDLK_RIGHT: return Key::Right;
-    case SDLK_UP: return Key::Up;
-    case SDLK_DOWN: return Key::Down;
-    case SDLK_SPACE: return Key::Space;
-    case SDLK_RETURN: return Key::Return;
-    case SDLK_ESCAPE: return Key::Escape;
-    case SDLK_TAB: return Key::Tab;
-    case SDLK_BACKSPACE: return Key::Backspace;
-    case SDLK_DELETE: return Key::Delete;
-    case SDLK_INSERT: return Key::Insert;
-    case SDLK_HOME: return Key::Home;
-    case SDLK_END: return Key::End;
-    case SDLK_PAGEUP: return Key::PageUp;
-    case SDLK_PAGEDOWN: return Key::PageDown;
-    case SDLK_LSHIFT: return Key::LeftShift;
-    case SDLK_RSHIFT: return Key::RightShift;
-    case SDLK_LCTRL: return Key::LeftCtrl;
-    case SDLK_RCTRL: return Key::RightCtrl;
-    case SDLK_LALT: return Key::LeftAlt;
-    case SDLK_RALT: return Key::RightAlt;
-    case SDLK_MINUS: return Key::Minus;
-    case SDLK_EQUALS: return Key::Equals;
-    case SDLK_COMMA: return Key::Comma;
-    case SDLK_PERIOD: return Key::Period;
-    case SDLK_SLASH: return Key::Slash;
-    case SDLK_BACKSLASH: return Key::Backslash;
-    case SDLK_SEMICOLON: return Key::Semicolon;
-    case SDLK_QUOTE: return Key::Quote;
-    case SDLK_LEFTBRACKET: return Key::LeftBracket;
-    case SDLK_RIGHTBRACKET: return Key::RightBracket;
-    case SDLK_BACKQUOTE: return Key::Backquote;
-    case SDLK_KP_ENTER: return Key::KeypadEnter;
-    default: return Key::None;
+    case SDLK_LEFT:
+      return Key::Left;
+    case SDLK_RIGHT:
+      return Key::Right;
+    case SDLK_UP:
+      return Key::Up;
+    case SDLK_DOWN:
+      return Key::Down;
+    case SDLK_SPACE:
+      return Key::Space;
+    case SDLK_RETURN:
+      return Key::Return;
+    case SDLK_ESCAPE:
+      return Key::Escape;
+    case SDLK_TAB:
+      return Key::Tab;
+    case SDLK_BACKSPACE:
+      return Key::Backspace;
+    case SDLK_DELETE:
+      return Key::Delete;
+    case SDLK_INSERT:
+      return Key::Insert;
+    case SDLK_HOME:
+      return Key::Home;
+    case SDLK_END:
+      return Key::End;
+    case SDLK_PAGEUP:
+      return Key::PageUp;
+    case SDLK_PAGEDOWN:
+      return Key::PageDown;
+    case SDLK_LSHIFT:
+      return Key::LeftShift;
+    case SDLK_RSHIFT:
+      return Key::RightShift;
+    case SDLK_LCTRL:
+      return Key::LeftCtrl;
+    case SDLK_RCTRL:
+      return Key::RightCtrl;
+    case SDLK_LALT:
+      return Key::LeftAlt;
+    case SDLK_RALT:
+      return Key::RightAlt;
+    case SDLK_MINUS:
+      return Key::Minus;
+    case SDLK_EQUALS:
+      return Key::Equals;
+    case SDLK_COMMA:
+      return Key::Comma;
+    case SDLK_PERIOD:
+      return Key::Period;
+    case SDLK_SLASH:
+      return Key::Slash;
+    case SDLK_BACKSLASH:
+      return Key::Backslash;
+    case SDLK_SEMICOLON:
+      return Key::Semicolon;
+    case SDLK_QUOTE:
+      return Key::Quote;
+    case SDLK_LEFTBRACKET:
+      return Key::LeftBracket;
+    case SDLK_RIGHTBRACKET:
+      return Key::RightBracket;
+    case SDLK_BACKQUOTE:
+      return Key::Backquote;
+    case SDLK_KP_ENTER:
+      return Key::KeypadEnter;
+    default:
+      return Key::None;
   }
 }
 
 GamepadAxis axisFromSdl(Uint8 axis) {
   switch (axis) {
-    case SDL_CONTROLLER_AXIS_LEFTX: return GamepadAxis::LeftX;
-    case SDL_CONTROLLER_AXIS_LEFTY: return GamepadAxis::LeftY;
-    case SDL_CONTROLLER_AXIS_RIGHTX: return GamepadAxis::RightX;
-    case SDL_CONTROLLER_AXIS_RIGHTY: return GamepadAxis::RightY;
-    case SDL_CONTROLLER_AXIS_TRIGGERLEFT: return GamepadAxis::LeftTrigger;
-    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: return GamepadAxis::RightTrigger;
-    default: return GamepadAxis::Count;
+    case SDL_CONTROLLER_AXIS_LEFTX:
+      return GamepadAxis::LeftX;
+    case SDL_CONTROLLER_AXIS_LEFTY:
+      return GamepadAxis::LeftY;
+    case SDL_CONTROLLER_AXIS_RIGHTX:
+      return GamepadAxis::RightX;
+    case SDL_CONTROLLER_AXIS_RIGHTY:
+      return GamepadAxis::RightY;
+    case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+      return GamepadAxis::LeftTrigger;
+    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+      return GamepadAxis::RightTrigger;
+    default:
+      return GamepadAxis::Count;
   }
 }
 
@@ -132,7 +172,8 @@ void Input::applySdlEvent(const void* sdlEvent) {
       return;
     case SDL_CONTROLLERAXISMOTION: {
       const GamepadAxis a = axisFromSdl(e.caxis.axis);
-      if (a != GamepadAxis::Count) gamepadAxis(e.caxis.which, a, static_cast<float>(e.caxis.value) / 32767.0f);
+      if (a != GamepadAxis::Count)
+        gamepadAxis(e.caxis.which, a, static_cast<float>(e.caxis.value) / 32767.0f);
       return;
     }
     case SDL_CONTROLLERDEVICEADDED:
@@ -174,7 +215,8 @@ void Input::detachDevices() {
   // After the window's SDL_Quit the handles are already gone: only forget them then.
   const bool live = SDL_WasInit(SDL_INIT_GAMECONTROLLER) != 0;
   for (Pad& pad : m_pads) {
-    if (pad.controller != nullptr && live) SDL_GameControllerClose(static_cast<SDL_GameController*>(pad.controller));
+    if (pad.controller != nullptr && live)
+      SDL_GameControllerClose(static_cast<SDL_GameController*>(pad.controller));
     pad.controller = nullptr;
   }
   if (live) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
@@ -201,7 +243,8 @@ void Input::openPad(int deviceIndex) {
 void Input::closePad(int instanceId) {
   const int slot = padSlot(instanceId, false);
   if (slot < 0) return;
-  if (void* c = m_pads[static_cast<size_t>(slot)].controller; c != nullptr && SDL_WasInit(SDL_INIT_GAMECONTROLLER))
+  if (void* c = m_pads[static_cast<size_t>(slot)].controller;
+      c != nullptr && SDL_WasInit(SDL_INIT_GAMECONTROLLER))
     SDL_GameControllerClose(static_cast<SDL_GameController*>(c));
   m_pads[static_cast<size_t>(slot)].controller = nullptr;
   gamepadRemoved(instanceId);

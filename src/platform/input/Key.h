@@ -7,34 +7,37 @@
 
 namespace kb {
 
-// X(enumerator, name). The names are the vocabulary of settings files and scripts; never rename one.
-#define KB_INPUT_KEYS(X)                                                                                  \
-  X(None, "none")                                                                                         \
-  X(A, "a") X(B, "b") X(C, "c") X(D, "d") X(E, "e") X(F, "f") X(G, "g") X(H, "h") X(I, "i") X(J, "j")     \
-  X(K, "k") X(L, "l") X(M, "m") X(N, "n") X(O, "o") X(P, "p") X(Q, "q") X(R, "r") X(S, "s") X(T, "t")     \
-  X(U, "u") X(V, "v") X(W, "w") X(X, "x") X(Y, "y") X(Z, "z")                                             \
-  X(Digit0, "0") X(Digit1, "1") X(Digit2, "2") X(Digit3, "3") X(Digit4, "4")                              \
-  X(Digit5, "5") X(Digit6, "6") X(Digit7, "7") X(Digit8, "8") X(Digit9, "9")                              \
-  X(F1, "f1") X(F2, "f2") X(F3, "f3") X(F4, "f4") X(F5, "f5") X(F6, "f6")                                 \
-  X(F7, "f7") X(F8, "f8") X(F9, "f9") X(F10, "f10") X(F11, "f11") X(F12, "f12")                           \
-  X(Left, "left") X(Right, "right") X(Up, "up") X(Down, "down")                                           \
-  X(Space, "space") X(Return, "return") X(Escape, "escape") X(Tab, "tab") X(Backspace, "backspace")        \
-  X(Delete, "delete") X(Insert, "insert") X(Home, "home") X(End, "end")                                   \
-  X(PageUp, "page up") X(PageDown, "page down")                                                           \
-  X(LeftShift, "left shift") X(RightShift, "right shift") X(LeftCtrl, "left ctrl")                        \
-  X(RightCtrl, "right ctrl") X(LeftAlt, "left alt") X(RightAlt, "right alt")                              \
-  X(Minus, "minus") X(Equals, "equals") X(Comma, "comma") X(Period, "period") X(Slash, "slash")           \
-  X(Backslash, "backslash") X(Semicolon, "semicolon") X(Quote, "quote") X(LeftBracket, "left bracket")    \
-  X(RightBracket, "right bracket") X(Backquote, "backquote") X(KeypadEnter, "keypad enter")               \
-  X(Mouse0, "mouse 0") X(Mouse1, "mouse 1") X(Mouse2, "mouse 2")                                          \
-  X(JoystickButton0, "joystick button 0") X(JoystickButton1, "joystick button 1")                         \
-  X(JoystickButton2, "joystick button 2") X(JoystickButton3, "joystick button 3")                         \
-  X(JoystickButton4, "joystick button 4") X(JoystickButton5, "joystick button 5")                         \
-  X(JoystickButton6, "joystick button 6") X(JoystickButton7, "joystick button 7")                         \
-  X(JoystickButton8, "joystick button 8") X(JoystickButton9, "joystick button 9")                         \
-  X(JoystickButton10, "joystick button 10") X(JoystickButton11, "joystick button 11")                     \
-  X(JoystickButton12, "joystick button 12") X(JoystickButton13, "joystick button 13")                     \
-  X(JoystickButton14, "joystick button 14") X(JoystickButton15, "joystick button 15")
+// KB_K(enumerator, name). The names are the vocabulary of settings files and scripts; never rename one.
+// clang-format off
+#define KB_INPUT_KEYS(KB_K) \
+  KB_K(None, "none") KB_K(A, "a") KB_K(B, "b") KB_K(C, "c") KB_K(D, "d") KB_K(E, "e") KB_K(F, "f") \
+  KB_K(G, "g") KB_K(H, "h") KB_K(I, "i") KB_K(J, "j") KB_K(K, "k") KB_K(L, "l") KB_K(M, "m") \
+  KB_K(N, "n") KB_K(O, "o") KB_K(P, "p") KB_K(Q, "q") KB_K(R, "r") KB_K(S, "s") KB_K(T, "t") \
+  KB_K(U, "u") KB_K(V, "v") KB_K(W, "w") KB_K(X, "x") KB_K(Y, "y") KB_K(Z, "z") KB_K(Digit0, "0") \
+  KB_K(Digit1, "1") KB_K(Digit2, "2") KB_K(Digit3, "3") KB_K(Digit4, "4") KB_K(Digit5, "5") \
+  KB_K(Digit6, "6") KB_K(Digit7, "7") KB_K(Digit8, "8") KB_K(Digit9, "9") KB_K(F1, "f1") \
+  KB_K(F2, "f2") KB_K(F3, "f3") KB_K(F4, "f4") KB_K(F5, "f5") KB_K(F6, "f6") KB_K(F7, "f7") \
+  KB_K(F8, "f8") KB_K(F9, "f9") KB_K(F10, "f10") KB_K(F11, "f11") KB_K(F12, "f12") \
+  KB_K(Left, "left") KB_K(Right, "right") KB_K(Up, "up") KB_K(Down, "down") KB_K(Space, "space") \
+  KB_K(Return, "return") KB_K(Escape, "escape") KB_K(Tab, "tab") KB_K(Backspace, "backspace") \
+  KB_K(Delete, "delete") KB_K(Insert, "insert") KB_K(Home, "home") KB_K(End, "end") \
+  KB_K(PageUp, "page up") KB_K(PageDown, "page down") KB_K(LeftShift, "left shift") \
+  KB_K(RightShift, "right shift") KB_K(LeftCtrl, "left ctrl") KB_K(RightCtrl, "right ctrl") \
+  KB_K(LeftAlt, "left alt") KB_K(RightAlt, "right alt") KB_K(Minus, "minus") \
+  KB_K(Equals, "equals") KB_K(Comma, "comma") KB_K(Period, "period") KB_K(Slash, "slash") \
+  KB_K(Backslash, "backslash") KB_K(Semicolon, "semicolon") KB_K(Quote, "quote") \
+  KB_K(LeftBracket, "left bracket") KB_K(RightBracket, "right bracket") \
+  KB_K(Backquote, "backquote") KB_K(KeypadEnter, "keypad enter") KB_K(Mouse0, "mouse 0") \
+  KB_K(Mouse1, "mouse 1") KB_K(Mouse2, "mouse 2") KB_K(JoystickButton0, "joystick button 0") \
+  KB_K(JoystickButton1, "joystick button 1") KB_K(JoystickButton2, "joystick button 2") \
+  KB_K(JoystickButton3, "joystick button 3") KB_K(JoystickButton4, "joystick button 4") \
+  KB_K(JoystickButton5, "joystick button 5") KB_K(JoystickButton6, "joystick button 6") \
+  KB_K(JoystickButton7, "joystick button 7") KB_K(JoystickButton8, "joystick button 8") \
+  KB_K(JoystickButton9, "joystick button 9") KB_K(JoystickButton10, "joystick button 10") \
+  KB_K(JoystickButton11, "joystick button 11") KB_K(JoystickButton12, "joystick button 12") \
+  KB_K(JoystickButton13, "joystick button 13") KB_K(JoystickButton14, "joystick button 14") \
+  KB_K(JoystickButton15, "joystick button 15")
+// clang-format on
 
 /// A digital control. Names (see `keyName`):
 /// - letters "a".."z", digits "0".."9", "f1".."f12" — by the character the key types (layout aware);

@@ -24,13 +24,15 @@ bool KeyMap::load(const std::string& path) {
 }
 
 bool KeyMap::parse(std::string_view jsonText, std::string_view sourceName) {
-  const auto root = nlohmann::json::parse(jsonText, nullptr, /*allow_exceptions=*/false, /*ignore_comments=*/true);
+  const auto root =
+      nlohmann::json::parse(jsonText, nullptr, /*allow_exceptions=*/false, /*ignore_comments=*/true);
   if (root.is_discarded() || !root.is_object()) {
     logWarning("input: key map {} is not a JSON object, keeping the default keys", sourceName);
     return false;
   }
   for (const auto& [action, value] : root.items()) {
-    const auto known = std::find_if(m_bindings.begin(), m_bindings.end(), [&](const auto& b) { return b.first == action; });
+    const auto known =
+        std::find_if(m_bindings.begin(), m_bindings.end(), [&](const auto& b) { return b.first == action; });
     if (known == m_bindings.end()) {
       logWarning("input: key map {} /{}: unknown action, ignoring it", sourceName, action);
       continue;
