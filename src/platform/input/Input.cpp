@@ -75,14 +75,14 @@ void Input::updateAxes(double frameSeconds) {
 
 void Input::pollFrame(double frameSeconds) {
   beginFrame();
-  // Applying may queue more (a script line never does, but stay safe): take the list first.
+  // Take the list first: nothing applied may append to the queue being walked.
   std::vector<Queued> queue;
   queue.swap(m_queue);
   for (const Queued& q : queue) {
     if (q.isScript) {
       std::string error;
-      if (!applyScriptCommand(*this, q.script, &error))
-        logWarning("input: script line '{}': {}", q.script, error);
+      if (!applyInputCommand(*this, q.command, &error))
+        logWarning("input: scripted command refused: {}", error);
     } else {
       applySdlEvent(q.event.data());
     }
@@ -416,10 +416,11 @@ void Input::setWindowSize(int width, int height) {
   m_windowSize = Vec2(static_cast<float>(std::max(width, 0)), static_cast<float>(std::max(height, 0)));
 }
 
-void Input::queueScriptLine(std::string_view line) {
+void Input::queueCommand(InputCommand command) {
+  if (command.kind == InputCommand::Kind::Nothing) return;
   Queued q;
   q.isScript = true;
-  q.script = std::string(line);
+  q.command = std::move(command);
   m_queue.push_back(std::move(q));
 }
 

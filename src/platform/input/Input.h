@@ -14,6 +14,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/input/AxisSettings.h"
+#include "platform/input/InputScript.h"
 #include "platform/input/Key.h"
 
 namespace kb {
@@ -160,8 +161,9 @@ class Input {
   void applySdlEvent(const void* sdlEvent);
   /// Copies the event to be applied by the next `pollFrame` (so it lands after `beginFrame`).
   void queueSdlEvent(const void* sdlEvent);
-  /// Queues a script line (see InputScript.h) for the next `pollFrame`; a bad line is logged there.
-  void queueScriptLine(std::string_view line);
+  /// Queues a parsed script command for the next `pollFrame` (so a press made between frames still
+  /// reads as pressed in the frame that follows). A command that fails then is logged there.
+  void queueCommand(InputCommand command);
 
   /// Starts the game controller subsystem and opens every connected gamepad; later ones open as they
   /// are plugged in. Needs the windowing library initialised (the window does it); never headless.
@@ -194,7 +196,7 @@ class Input {
   };
   struct Queued {
     bool isScript = false;
-    std::string script;
+    InputCommand command;
     alignas(8) std::array<unsigned char, 64> event{};
   };
   static constexpr int kMaxPads = 31;

@@ -197,4 +197,11 @@ bool applyScriptCommand(std::string_view line, std::string* error) {
   return applyScriptCommand(Input::instance(), line, error);
 }
 
+bool queueScriptCommand(std::string_view line, std::string* error) {
+  InputCommand c;
+  if (!parseInputCommand(line, c, error)) return false;
+  Input::instance().queueCommand(std::move(c));
+  return true;
+}
+
 }  // namespace kb

@@ -55,7 +55,12 @@ bool applyInputCommand(Input& input, const InputCommand& command, std::string* e
 /// Parses and applies one line to `input`. Blank and comment lines succeed and do nothing.
 bool applyScriptCommand(Input& input, std::string_view line, std::string* error);
 
-/// As above, on `Input::instance()`. The entry point of the executable's `--script` file.
+/// As above, on `Input::instance()`, at once. Use it inside the poll phase (after the frame began).
 bool applyScriptCommand(std::string_view line, std::string* error);
+
+/// Parses `line` now (false and the reason in `*error` for a bad line) and queues it on
+/// `Input::instance()` for the next poll phase. The entry point of the executable's `--script` file,
+/// whose timed lines are read between frames.
+bool queueScriptCommand(std::string_view line, std::string* error);
 
 }  // namespace kb

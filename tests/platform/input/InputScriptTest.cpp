@@ -144,14 +144,22 @@ TEST(InputScript, TheProcessWideEntryPointDrivesTheInstance) {
   Input::instance().reset();
 }
 
-TEST(InputScript, BadQueuedLineIsLoggedOnceAtThePoll) {
-  Input input;
-  input.queueScriptLine("key down nowhere");
-  input.queueScriptLine("key down z");
+TEST(InputScript, QueuedLinesLandInTheNextPollAndApplyErrorsAreLoggedThere) {
+  Input& input = Input::instance();
+  input.reset();
+  std::string error;
+  EXPECT_FALSE(queueScriptCommand("key down nowhere", &error));  // parse errors: at once
+  EXPECT_NE(error.find("unknown key name 'nowhere'"), std::string::npos);
+  ASSERT_TRUE(queueScriptCommand("key down z", &error));
+  ASSERT_TRUE(queueScriptCommand("pointer up 3 1 1", &error));  // only the poll knows it is not down
+  ASSERT_TRUE(queueScriptCommand("# nothing", &error));
+  EXPECT_FALSE(input.keyHeld(Key::Z));
   LogCapture log;
   input.pollFrame(1.0 / 60.0);
-  EXPECT_EQ(log.count("unknown key name 'nowhere'"), 1) << log.text();
   EXPECT_TRUE(input.keyPressed(Key::Z));
+  EXPECT_EQ(log.count("input: scripted command refused: pointer 3 is not down"), 1) << log.text();
+  EXPECT_EQ(log.lines().size(), 1u) << log.text();
+  input.reset();
 }
 
 }  // namespace

@@ -231,7 +231,9 @@ TEST_F(InputSdl, QueuedEventsLandAfterTheFrameStarts) {
   const SDL_Event down = keyEvent(SDL_KEYDOWN, SDLK_SPACE), up = keyEvent(SDL_KEYUP, SDLK_SPACE);
   input.queueSdlEvent(&down);
   input.queueSdlEvent(&up);
-  input.queueScriptLine("key down left");
+  InputCommand left;
+  ASSERT_TRUE(parseInputCommand("key down left", left, nullptr));
+  input.queueCommand(left);
   EXPECT_FALSE(input.keyPressed(Key::Space));  // nothing applied before the poll
   input.pollFrame(1.0 / 60.0);
   EXPECT_TRUE(input.keyPressed(Key::Space));
