@@ -9,6 +9,8 @@
 #include "platform/app/TraceWriter.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/input/InputScript.h"
+#include "platform/input/InputSystem.h"
 
 namespace kb {
 
@@ -21,8 +23,24 @@ std::vector<std::function<bool(World&)>>& RunHooks::onFrameEnd() {
   return v;
 }
 
+namespace {
+// Input commands of scripts go through the same path as device events (queued for the poll phase).
+void addInputScriptCommands() {
+  static bool added = false;
+  if (added) return;
+  added = true;
+  Script::addHandler([](World&, std::string_view command, bool& handled, std::string& error) {
+    std::string_view verb = command.substr(0, command.find(' '));
+    if (verb != "key" && verb != "axis" && verb != "pointer") return true;
+    handled = true;
+    return queueScriptCommand(command, &error);
+  });
+}
+}  // namespace
+
 int run(const RunOptions& opt) {
   registerSmokeScene();
+  addInputScriptCommands();
   Script::clearQuit();
 
   Script script;
@@ -47,6 +65,7 @@ int run(const RunOptions& opt) {
   if (traceFile) world.addSystem(std::make_unique<TraceWriter>(world, traceFile));
   auto* scriptSystem = new ScriptSystem(world, std::move(script));
   world.addSystem(std::unique_ptr<WorldSystem>(scriptSystem));
+  world.requireSystem<InputSystem>();
   for (auto& hook : RunHooks::onWorldCreated())
     if (!hook(world, opt)) return 1;
 
