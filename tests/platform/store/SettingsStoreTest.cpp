@@ -341,6 +341,23 @@ TEST(SettingsStore, AnUnreadableSettingsPathIsLeftAloneAndWritesReportFailure) {
   EXPECT_EQ(readFile(tmp / "settings.json" / "keep-me"), "x");
 }
 
+TEST(SettingsStore, AFileThatCannotBeReadOrCopiedIsNeverOverwritten) {
+  TempDir tmp;
+  const std::string saved = R"({"version":1,"ints":{"HighScore":900},"floats":{},"texts":{}})";
+  writeFile(tmp / "settings.json", saved);
+  fs::permissions(tmp / "settings.json", fs::perms::none);
+  if (::access((tmp / "settings.json").c_str(), R_OK) == 0)
+    GTEST_SKIP() << "running as a user who reads any file (root); the directory case above covers this";
+  LogCapture log;
+  auto store = SettingsStore::open(tmp.path());
+  ASSERT_EQ(log.lines().size(), 1u) << log.text();
+  EXPECT_TRUE(log.contains("no copy could be kept")) << log.text();
+  EXPECT_FALSE(store->setInt("HighScore", 1));
+  EXPECT_EQ(store->getInt("HighScore"), 1);
+  fs::permissions(tmp / "settings.json", fs::perms::owner_read);
+  EXPECT_EQ(readFile(tmp / "settings.json"), saved);
+}
+
 // [SECTION] Write failures
 
 TEST(SettingsStore, AFailedWriteKeepsTheValueInMemoryAndTheOldFileOnDisk) {
