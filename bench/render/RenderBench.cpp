@@ -30,7 +30,7 @@ Mat4 at(Vec3 p, Vec3 s, float yaw = 0) {
 
 // The scene in both forms: every object as a draw item (naive), or the static ones merged (batched).
 struct BenchScene {
-  Camera camera;
+  CameraView camera;
   Environment env;
   DrawList naive, batched;
   StaticBatchHandle batch;

@@ -249,7 +249,7 @@ std::span<const StaticBatchGroup> Renderer::staticBatchGroups(StaticBatchHandle 
 
 // [SECTION] Frames
 
-void Renderer::plan(const Camera& camera, const DrawList& list) {
+void Renderer::plan(const CameraView& camera, const DrawList& list) {
   FramePlan& p = m_plan;
   p.instances.clear();
   p.groups.clear();
@@ -371,7 +371,7 @@ void Renderer::plan(const Camera& camera, const DrawList& list) {
   st.particles = int(list.particles().size());
 }
 
-void Renderer::render(const Camera& camera, const Environment& environment, const DrawList& list) {
+void Renderer::render(const CameraView& camera, const Environment& environment, const DrawList& list) {
   plan(camera, list);
   draw(m_plan, environment, list, m_stats);
 }

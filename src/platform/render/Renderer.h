@@ -1,12 +1,12 @@
 #pragma once
-// Renderer: resources (meshes, textures, static batches) and drawing a DrawList through a Camera.
+// Renderer: resources (meshes, textures, static batches) and drawing a DrawList through a CameraView.
 // GlRenderer draws with OpenGL; NullRenderer draws nothing but keeps handles, culling and statistics.
 
 #include <cstdint>
 #include <span>
 #include <vector>
 
-#include "platform/render/Camera.h"
+#include "platform/render/CameraView.h"
 #include "platform/render/DrawList.h"
 #include "platform/render/Environment.h"
 #include "platform/render/Image.h"
@@ -115,7 +115,7 @@ class Renderer {
 
   /// Draws one frame: sky, lit geometry, blob shadows, particles. Render phase only. The viewport is
   /// the camera's. The frame stays readable with readPixels until the window swaps.
-  void render(const Camera& camera, const Environment& environment, const DrawList& list);
+  void render(const CameraView& camera, const Environment& environment, const DrawList& list);
   /// The last frame as RGBA rows top to bottom; false (and `out` untouched) when there is none.
   [[nodiscard]] bool readPixels(Image& out);
   /// Renders nothing new; reads the last frame and writes it as PNG. False when there is no frame.
@@ -173,7 +173,7 @@ class Renderer {
   const MeshSlot* findMesh(MeshHandle h) const;
   const TextureSlot* findTexture(TextureHandle h) const;
   uint32_t textureKey(TextureHandle h) const;
-  void plan(const Camera& camera, const DrawList& list);
+  void plan(const CameraView& camera, const DrawList& list);
 
   std::vector<MeshSlot> m_meshes;
   std::vector<TextureSlot> m_textures;

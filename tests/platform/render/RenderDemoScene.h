@@ -1,7 +1,7 @@
 #pragma once
 // A small street built in code, shared by the render tests: ground, a few boxes and capsules, a light.
 
-#include "platform/render/Camera.h"
+#include "platform/render/CameraView.h"
 #include "platform/render/DrawList.h"
 #include "platform/render/Environment.h"
 #include "platform/render/ParticleSystem.h"
@@ -10,7 +10,7 @@
 namespace kb::test {
 
 struct RenderDemoScene {
-  Camera camera;
+  CameraView camera;
   Environment environment;
   DrawList list;
   StaticBatchHandle street;

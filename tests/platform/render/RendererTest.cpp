@@ -19,8 +19,8 @@ Material colour(Color c, bool lit = true) {
 }
 
 // A camera at the origin looking down +z, 16:9.
-Camera lookingAhead() {
-  Camera c;
+CameraView lookingAhead() {
+  CameraView c;
   c.viewport = Vec2(1280, 720);
   c.farClip = 100;
   return c;
@@ -139,7 +139,7 @@ TEST(Renderer, StaticBatchMergesPartsPerMaterialKindAndCell) {
 
   DrawList list;
   list.addStaticBatch(batch);
-  Camera cam = lookingAhead();
+  CameraView cam = lookingAhead();
   cam.position = Vec3(5, 0, -5);
   r.render(cam, Environment{}, list);
   EXPECT_EQ(r.lastPlan().batchGroups.size(), 2u) << "the far cell is culled";

@@ -1,5 +1,5 @@
 #pragma once
-// Camera: a perspective camera and the maths between world, view, clip and screen.
+// CameraView: a perspective camera and the maths between world, view, clip and screen.
 
 #include "platform/core/Math.h"
 #include "platform/render/Frustum.h"
@@ -16,7 +16,7 @@ struct Ray {
 /// Perspective camera. It looks along rotation × +z with rotation × +y up and rotation × +x to the
 /// right of the screen (the same axes as `lookRotation`). Screen coordinates are pixels from the top-left
 /// corner of the viewport, y down. Plain value type: no GL, works the same headless.
-class Camera {
+class CameraView {
  public:
   float fovY = 50.0f;      ///< vertical field of view, degrees (clamped to 1..179 when used)
   float nearClip = 0.1f;   ///< metres, > 0

@@ -1,17 +1,17 @@
-#include "platform/render/Camera.h"
+#include "platform/render/CameraView.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
 namespace kb {
 
-float Camera::clampedFov() const { return std::isfinite(fovY) ? std::clamp(fovY, 1.0f, 179.0f) : 50.0f; }
-float Camera::clampedNear() const { return nearClip > 1e-4f ? nearClip : 1e-4f; }
-float Camera::clampedFar() const {
+float CameraView::clampedFov() const { return std::isfinite(fovY) ? std::clamp(fovY, 1.0f, 179.0f) : 50.0f; }
+float CameraView::clampedNear() const { return nearClip > 1e-4f ? nearClip : 1e-4f; }
+float CameraView::clampedFar() const {
   float n = clampedNear();
   return farClip > n * 1.001f ? farClip : n * 1.001f + 1e-3f;
 }
 
-Mat4 Camera::view() const {
+Mat4 CameraView::view() const {
   // Rows right, up, -forward: the camera's +z maps to OpenGL's -z.
   glm::mat3 r = glm::mat3_cast(glm::normalize(rotation));
   Vec3 x = r[0], y = r[1], z = r[2];
@@ -27,11 +27,11 @@ Mat4 Camera::view() const {
   return v;
 }
 
-Mat4 Camera::projection() const {
+Mat4 CameraView::projection() const {
   return glm::perspective(clampedFov() * kDegToRad, aspect(), clampedNear(), clampedFar());
 }
 
-Vec3 Camera::worldToScreen(Vec3 world) const {
+Vec3 CameraView::worldToScreen(Vec3 world) const {
   Vec4 clip = viewProjection() * Vec4(world, 1.0f);
   float depth = glm::dot(world - position, glm::normalize(forward()));
   float w = std::fabs(clip.w) > 1e-12f ? clip.w : 1e-12f;
@@ -39,7 +39,7 @@ Vec3 Camera::worldToScreen(Vec3 world) const {
   return {(ndc.x * 0.5f + 0.5f) * viewport.x, (0.5f - ndc.y * 0.5f) * viewport.y, depth};
 }
 
-Vec3 Camera::screenToWorld(Vec2 pixel, float depth) const {
+Vec3 CameraView::screenToWorld(Vec2 pixel, float depth) const {
   // Through the view-space direction at this pixel, scaled so its forward component is `depth`.
   float tanHalf = std::tan(clampedFov() * kDegToRad * 0.5f);
   float vx = viewport.x > 0 ? (pixel.x / viewport.x) * 2.0f - 1.0f : 0.0f;
@@ -48,7 +48,7 @@ Vec3 Camera::screenToWorld(Vec2 pixel, float depth) const {
   return position + dir * depth;
 }
 
-Ray Camera::screenToRay(Vec2 pixel) const {
+Ray CameraView::screenToRay(Vec2 pixel) const {
   Vec3 p = screenToWorld(pixel, clampedNear());
   Vec3 d = p - position;
   return Ray{p, glm::normalize(d)};

@@ -2,14 +2,14 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "platform/render/Camera.h"
+#include "platform/render/CameraView.h"
 
 using namespace kb;
 
 namespace {
 
-Camera streetCamera() {
-  Camera c;
+CameraView streetCamera() {
+  CameraView c;
   c.fovY = 50;
   c.nearClip = 0.1f;
   c.farClip = 100;
@@ -28,8 +28,8 @@ void PrintTo(const FrustumCase& c, std::ostream* os) { *os << c.name; }
 
 }  // namespace
 
-TEST(Camera, AxesFollowTheRotation) {
-  Camera c;  // identity: looks along +z, +x is screen right
+TEST(CameraView, AxesFollowTheRotation) {
+  CameraView c;  // identity: looks along +z, +x is screen right
   c.viewport = Vec2(200, 100);
   Vec3 ahead = c.worldToScreen(Vec3(0, 0, 5));
   EXPECT_NEAR(ahead.x, 100, 1e-3f);
@@ -40,8 +40,8 @@ TEST(Camera, AxesFollowTheRotation) {
   EXPECT_LT(c.worldToScreen(Vec3(0, 0, -5)).z, 0) << "behind the camera has negative depth";
 }
 
-TEST(Camera, FrustumClassifiesBoxes) {
-  const Camera cam = streetCamera();
+TEST(CameraView, FrustumClassifiesBoxes) {
+  const CameraView cam = streetCamera();
   const Frustum f = cam.frustum();
   const FrustumCase cases[] = {
       {"AtTheTarget", Aabb::fromCenterExtents({0, 1, 0}, Vec3(0.5f)), FrustumTest::Inside},
@@ -62,8 +62,8 @@ TEST(Camera, FrustumClassifiesBoxes) {
   EXPECT_FALSE(f.contains({0, 1, -30}));
 }
 
-TEST(Camera, FrustumPlanesPointInward) {
-  const Camera cam = streetCamera();
+TEST(CameraView, FrustumPlanesPointInward) {
+  const CameraView cam = streetCamera();
   const Frustum f = cam.frustum();
   Vec3 inside = cam.position + cam.forward() * 10.0f;
   for (const Plane& p : f.planes()) {
@@ -74,7 +74,7 @@ TEST(Camera, FrustumPlanesPointInward) {
   EXPECT_NEAR(f.plane(Frustum::Far).distance(cam.position + cam.forward() * 100.0f), 0, 1e-2f);
 }
 
-TEST(Camera, AabbTransformHoldsTheRotatedCorners) {
+TEST(CameraView, AabbTransformHoldsTheRotatedCorners) {
   Aabb unit = Aabb::fromCenterExtents(Vec3(0), Vec3(1, 2, 3));
   Mat4 m = glm::translate(Mat4(1), Vec3(5, 0, 0)) * glm::mat4_cast(glm::angleAxis(kPi / 2, Vec3(0, 1, 0)));
   Aabb t = unit.transformed(m);
@@ -84,8 +84,8 @@ TEST(Camera, AabbTransformHoldsTheRotatedCorners) {
   EXPECT_NEAR(t.max.y, 2, 1e-4f);
 }
 
-TEST(Camera, WorldToScreenAndBackRoundTrip) {
-  Camera cams[3] = {streetCamera(), streetCamera(), streetCamera()};
+TEST(CameraView, WorldToScreenAndBackRoundTrip) {
+  CameraView cams[3] = {streetCamera(), streetCamera(), streetCamera()};
   cams[1].fovY = 30;
   cams[1].viewport = Vec2(320, 240);
   cams[1].position = Vec3(7, 1, 4);
@@ -95,7 +95,7 @@ TEST(Camera, WorldToScreenAndBackRoundTrip) {
   cams[2].position = Vec3(-3, 10, 2);
   cams[2].lookAt(Vec3(0, 0, 0));
   const Vec3 points[] = {{0, 1, 0}, {1.5f, 0.2f, 3}, {-2, 4, 1}, {0.3f, -0.5f, -0.2f}};
-  for (const Camera& c : cams) {
+  for (const CameraView& c : cams) {
     for (Vec3 p : points) {
       Vec3 s = c.worldToScreen(p);
       if (s.z <= c.nearClip) continue;
@@ -110,8 +110,8 @@ TEST(Camera, WorldToScreenAndBackRoundTrip) {
   }
 }
 
-TEST(Camera, ScreenCornersMapToTheFieldOfView) {
-  Camera c;
+TEST(CameraView, ScreenCornersMapToTheFieldOfView) {
+  CameraView c;
   c.viewport = Vec2(1600, 900);
   c.fovY = 60;
   Ray top = c.screenToRay(Vec2(800, 0));
@@ -122,8 +122,8 @@ TEST(Camera, ScreenCornersMapToTheFieldOfView) {
   EXPECT_NEAR(corner.y, -10 * std::tan(30 * kDegToRad), 1e-3f);
 }
 
-TEST(Camera, DegenerateSettingsStayFinite) {
-  Camera c;
+TEST(CameraView, DegenerateSettingsStayFinite) {
+  CameraView c;
   c.fovY = 0;
   c.nearClip = -1;
   c.farClip = -5;
