@@ -159,7 +159,7 @@ in vec3 vWorld;
 layout(location = 0) out vec4 fragColor;
 void main() {
   float d = length(vLocal);
-  float a = vStrength * (1.0 - smoothstep(0.15, 1.0, d));
+  float a = vStrength * (1.0 - smoothstep(0.3, 1.0, d));
   float fog = fogAmount(fogDepth(vWorld));
   fragColor = vec4(0.06, 0.06, 0.12, a * (1.0 - fog));
 }

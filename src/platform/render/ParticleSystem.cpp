@@ -65,6 +65,13 @@ void ParticleSystem::update(float dt) {
   refreshInstances();
 }
 
+void ParticleSystem::setSettings(ParticleSettings settings) {
+  m_settings = std::move(settings);
+  m_settings.maxParticles = std::clamp(m_settings.maxParticles, 0, 65536);
+  m_particles.reserve(size_t(m_settings.maxParticles));
+  m_instances.reserve(size_t(m_settings.maxParticles));
+}
+
 void ParticleSystem::clear() {
   m_particles.clear();
   m_instances.clear();

@@ -50,6 +50,8 @@ class ParticleSystem {
   /// Advances every particle by `dt` seconds (negative or non-finite dt does nothing) and drops the dead.
   void update(float dt);
   void clear();
+  /// New look for the next bursts; particles in flight keep moving, restyled by the new settings.
+  void setSettings(ParticleSettings settings);
 
   size_t aliveCount() const { return m_particles.size(); }
   /// Particles as drawn, refreshed by `burst` and `update`.
