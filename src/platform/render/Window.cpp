@@ -28,7 +28,6 @@ struct Window::Impl {
   ~Impl() {
     if (context) SDL_GL_DeleteContext(context);
     if (window) SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
 };
 
@@ -63,9 +62,16 @@ Window::~Window() = default;
 std::unique_ptr<Window> Window::create(const WindowSettings& s) {
   if (!s.videoDriver.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, s.videoDriver.c_str());
   SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    logError("RENDER: no video ({}), window not opened", SDL_GetError());
-    return nullptr;
+  // Video and the GL library stay up for the life of the process once opened: unloading the GL driver
+  // leaks its allocations (Mesa), and reopening it costs more than keeping it. So the video driver is
+  // the one asked for by the first window.
+  static bool videoUp = false;
+  if (!videoUp) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      logError("RENDER: no video ({}), window not opened", SDL_GetError());
+      return nullptr;
+    }
+    videoUp = true;
   }
   auto impl = std::make_unique<Impl>();
   impl->gles = s.gles;
@@ -90,6 +96,8 @@ std::unique_ptr<Window> Window::create(const WindowSettings& s) {
              SDL_GetError());
     return nullptr;
   }
+  static bool glPinned = false;
+  if (!glPinned) glPinned = SDL_GL_LoadLibrary(nullptr) == 0;
   SDL_GL_MakeCurrent(impl->window, impl->context);
   int major = epoxy_gl_version();
   bool isEs = !epoxy_is_desktop_gl();

@@ -24,7 +24,6 @@ struct FrustumCase {
   Aabb box;
   FrustumTest expected;
 };
-void PrintTo(const FrustumCase& c, std::ostream* os) { *os << c.name; }
 
 }  // namespace
 

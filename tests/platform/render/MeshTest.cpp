@@ -95,7 +95,9 @@ TEST_P(MeshTable, IsWellFormed) {
   }
   float vol = signedVolume(m);
   EXPECT_GT(vol, 0);
-  if (c.volume > 0) EXPECT_NEAR(vol, c.volume, c.volume * c.tolerance) << c.name;
+  if (c.volume > 0) {
+    EXPECT_NEAR(vol, c.volume, c.volume * c.tolerance) << c.name;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Mesh, MeshTable, ::testing::ValuesIn(meshCases()),

@@ -35,6 +35,11 @@ class ScreenshotTest : public ::testing::TestWithParam<bool> {};
 
 TEST_P(ScreenshotTest, DemoStreetShowsSkyGroundAndTheRedCrate) {
   const bool gles = GetParam();
+#if defined(__SANITIZE_ADDRESS__)
+  // Mesa 22.3 / llvmpipe: LeakSanitizer's exit-time tracer crashes in a process whose only context was
+  // GLES. The desktop GL case covers the renderer under the sanitizers; this one runs in the other builds.
+  if (gles) GTEST_SKIP() << "GLES context under LeakSanitizer crashes the leak check at exit";
+#endif
   LogCapture logs;
   auto window = offscreenWindow(320, 180, gles);
   if (!window) GTEST_SKIP() << "no GL context on this machine (" << logs.text() << ")";
