@@ -1,0 +1,58 @@
+// Counts heap allocations while steady frames are collected and planned: there must be none.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "platform/render/RenderSystem.h"
+#include "platform/render/RenderTestScene.h"
+#include "testing/HeadlessWorld.h"
+
+namespace {
+std::atomic<bool> g_counting{false};
+std::atomic<long> g_allocations{0};
+}  // namespace
+
+void* operator new(std::size_t n) {
+  if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+using namespace kb;
+
+class SteadyFrame : public test::HeadlessWorld {};
+
+TEST_F(SteadyFrame, CollectingAndPlanningASteadySceneAllocatesNothing) {
+  buildRenderTestScene(w());
+  RenderSystem& rs = w().requireSystem<RenderSystem>();
+  step(3);
+  // Warm up: caches, the static batch and every reused vector reach their size.
+  for (int i = 0; i < 3; ++i) {
+    rs.collect(w());
+    rs.renderer().render(rs.lastView(), rs.lastEnvironment(), rs.collect(w()));
+  }
+  // The counter sees allocations made inside the engine library too (a fresh draw list grows).
+  g_allocations = 0;
+  g_counting = true;
+  {
+    DrawList fresh;
+    fresh.addBlobShadow(Vec3(0), 1);
+  }
+  g_counting = false;
+  ASSERT_GT(g_allocations.load(), 0);
+
+  g_allocations = 0;
+  g_counting = true;
+  for (int i = 0; i < 10; ++i) {
+    const DrawList& list = rs.collect(w());
+    rs.renderer().render(rs.lastView(), rs.lastEnvironment(), list);
+  }
+  g_counting = false;
+  EXPECT_EQ(g_allocations.load(), 0);
+  EXPECT_GT(rs.stats().meshItems, 5);
+}
