@@ -10,11 +10,17 @@
 #include "platform/render/RenderTestScene.h"
 #include "testing/HeadlessWorld.h"
 
+// The replacement operator delete frees what the replacement operator new took from malloc; g++ 12
+// cannot see the pairing once it inlines both and warns.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 namespace {
 std::atomic<bool> g_counting{false};
 std::atomic<long> g_allocations{0};
 }  // namespace
 
+// Under AddressSanitizer its own allocator owns new and delete; the count runs in the other builds.
+#if !defined(__SANITIZE_ADDRESS__)
 void* operator new(std::size_t n) {
   if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(n ? n : 1)) return p;
@@ -22,12 +28,16 @@ void* operator new(std::size_t n) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#endif
 
 using namespace kb;
 
 class SteadyFrame : public test::HeadlessWorld {};
 
 TEST_F(SteadyFrame, CollectingAndPlanningASteadySceneAllocatesNothing) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "allocation counting needs the replaceable operator new, which AddressSanitizer owns";
+#endif
   buildRenderTestScene(w());
   RenderSystem& rs = w().requireSystem<RenderSystem>();
   step(3);
