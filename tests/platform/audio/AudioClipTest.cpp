@@ -231,3 +231,40 @@ TEST(AudioClipCache, LoadsEachPathOnceAndRemembersFailures) {
 
 }  // namespace
 }  // namespace kb
+
+namespace kb {
+namespace {
+
+/// Every outcome of a corrupted file is either a clip and silence, or no clip and exactly one line.
+void expectCleanOutcome(const std::vector<uint8_t>& bytes, const char* what, size_t at) {
+  LogCapture log;
+  auto clip = AudioClip::fromMemory(bytes, "corrupt");
+  if (clip) {
+    EXPECT_EQ(log.lines().size(), 0u) << what << " byte " << at;
+    EXPECT_GT(clip->frameCount(), 0) << what << " byte " << at;
+  } else {
+    EXPECT_EQ(log.lines().size(), 1u) << what << " byte " << at;
+  }
+}
+
+TEST(AudioClipCorruption, AnySingleDamagedByteGivesAClipOrOneLine) {
+  const auto wav = makeWav({1, 2, 8000, 16, 6});
+  for (size_t i = 0; i < wav.size(); ++i) {
+    for (uint8_t value : {uint8_t(0x00), uint8_t(0x7F), uint8_t(0xFF)}) {
+      auto bytes = wav;
+      bytes[i] = value;
+      expectCleanOutcome(bytes, "wav", i);
+    }
+  }
+  const std::vector<uint8_t> ogg = readFile(kMonoOgg);
+  ASSERT_FALSE(ogg.empty());
+  // The headers in full, then a spread over the audio packets.
+  for (size_t i = 0; i < ogg.size(); i += (i < 400 ? 1 : 13)) {
+    auto bytes = ogg;
+    bytes[i] ^= 0xA5;
+    expectCleanOutcome(bytes, "ogg", i);
+  }
+}
+
+}  // namespace
+}  // namespace kb
