@@ -19,6 +19,7 @@ struct SourceParams {
   Vec3 relativePosition{0.0f};
   float minDistance = 1.0f;
   float maxDistance = 500.0f;
+  bool operator==(const SourceParams&) const = default;
 };
 
 class AudioBackend {

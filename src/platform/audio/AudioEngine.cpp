@@ -49,8 +49,10 @@ struct AudioEngine::Impl {
     bool alive = false;
     bool oneShot = false;
     bool hasSource = false;
-    bool mono = false;  // which buffer form is attached
+    bool mono = false;    // which buffer form is attached
+    bool pushed = false;  // lastPushed is what the backend has
     uint64_t startOrder = 0;
+    audio_detail::SourceParams lastPushed;
     VoiceSettings settings;
     std::shared_ptr<const AudioClip> clip;
   };
@@ -95,7 +97,11 @@ struct AudioEngine::Impl {
         backend->setClip(int(i), v.clip, v.mono);
       }
     }
-    backend->setParams(int(i), paramsFor(v));
+    const audio_detail::SourceParams p = paramsFor(v);
+    if (v.pushed && p == v.lastPushed) return;  // each backend call costs a lock in OpenAL Soft
+    backend->setParams(int(i), p);
+    v.lastPushed = p;
+    v.pushed = true;
   }
 
   int claimSlot(bool oneShot) {
@@ -116,6 +122,7 @@ struct AudioEngine::Impl {
     v.settings = sanitised(settings);
     v.clip.reset();
     v.mono = false;
+    v.pushed = false;
     push(size_t(i));
     return handleOf(size_t(i));
   }
@@ -184,7 +191,6 @@ std::shared_ptr<const AudioClip> AudioEngine::clip(VoiceHandle voice) const {
 void AudioEngine::setSettings(VoiceHandle voice, const VoiceSettings& settings) {
   if (Impl::Voice* v = m_impl->find(voice)) {
     v->settings = sanitised(settings);
-    m_impl->push(voice.index);
   }
 }
 
@@ -198,7 +204,6 @@ void AudioEngine::setPosition(VoiceHandle voice, Vec3 position) {
     VoiceSettings s = v->settings;
     s.position = position;
     v->settings = sanitised(s);
-    m_impl->push(voice.index);
   }
 }
 
@@ -207,7 +212,6 @@ void AudioEngine::setVolume(VoiceHandle voice, float volume) {
     VoiceSettings s = v->settings;
     s.volume = volume;
     v->settings = sanitised(s);
-    m_impl->push(voice.index);
   }
 }
 
@@ -275,9 +279,6 @@ void AudioEngine::setListener(Vec3 position, Quat rotation) {
   }
   const float len = glm::length(rotation);
   if (std::isfinite(len) && len > 1e-6f) m_impl->listenerRotation = rotation / len;
-  for (size_t i = 0; i < m_impl->voices.size(); ++i) {
-    if (m_impl->voices[i].alive) m_impl->push(i);
-  }
 }
 
 Vec3 AudioEngine::listenerPosition() const { return m_impl->listenerPosition; }
@@ -288,9 +289,6 @@ const AudioMixer& AudioEngine::mixer() const { return m_impl->mixer; }
 
 void AudioEngine::setGroupVolume(std::string_view group, float volume) {
   m_impl->mixer.setVolume(group, volume);
-  for (size_t i = 0; i < m_impl->voices.size(); ++i) {
-    if (m_impl->voices[i].alive) m_impl->push(i);
-  }
 }
 
 void AudioEngine::update(double dt) {
@@ -305,7 +303,7 @@ void AudioEngine::update(double dt) {
       released = true;
       continue;
     }
-    // Mixer volumes may have been changed through mixer() directly; positions follow the listener.
+    // Settings, the listener and group volumes all reach the backend here, once per frame.
     m.push(i);
   }
   if (released) m.backend->collectGarbage();

@@ -94,6 +94,8 @@ class AudioEngine {
   /// Sets the clip (null clears it). A playing voice stops first.
   void setClip(VoiceHandle voice, std::shared_ptr<const AudioClip> clip);
   std::shared_ptr<const AudioClip> clip(VoiceHandle voice) const;
+  /// Setting changes (here, setPosition, setVolume, the listener and group volumes) reach the output at
+  /// the next update() or play() of the voice.
   void setSettings(VoiceHandle voice, const VoiceSettings& settings);
   /// The voice's settings; defaults for an absent handle.
   VoiceSettings settings(VoiceHandle voice) const;
@@ -122,7 +124,7 @@ class AudioEngine {
   Quat listenerRotation() const;
 
   // -- mixer -------------------------------------------------------------------------------------------
-  /// Group volumes; changes reach playing voices at once.
+  /// Group volumes; changes reach playing voices at the next update().
   AudioMixer& mixer();
   const AudioMixer& mixer() const;
   /// Convenience for mixer().setVolume(group, volume).

@@ -14,22 +14,27 @@ AudioMixer::AudioMixer() {
 void AudioMixer::setVolume(std::string_view group, float volume) {
   if (group.empty()) group = kMaster;
   const float v = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
-  m_volumes[std::string(group)] = v;
-  m_warnedUnknown.erase(std::string(group));
+  auto it = m_volumes.find(group);
+  if (it == m_volumes.end()) {
+    m_volumes.emplace(std::string(group), v);
+    m_warnedUnknown.erase(std::string(group));
+  } else {
+    it->second = v;
+  }
 }
 
 float AudioMixer::volume(std::string_view group) const {
   if (group.empty()) group = kMaster;
-  auto it = m_volumes.find(std::string(group));
+  auto it = m_volumes.find(group);
   return it == m_volumes.end() ? 1.0f : it->second;
 }
 
-bool AudioMixer::hasGroup(std::string_view group) const { return m_volumes.count(std::string(group)) != 0; }
+bool AudioMixer::hasGroup(std::string_view group) const { return m_volumes.find(group) != m_volumes.end(); }
 
 float AudioMixer::gainFor(std::string_view group) const {
   const float master = volume(kMaster);
   if (group.empty() || group == kMaster) return master;
-  auto it = m_volumes.find(std::string(group));
+  auto it = m_volumes.find(group);
   if (it == m_volumes.end()) {
     if (m_warnedUnknown.emplace(group).second) {
       logWarning("AUDIO: Unknown mixer group '{}', routed to Master", group);

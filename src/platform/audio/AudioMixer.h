@@ -1,9 +1,9 @@
 #pragma once
 // AudioMixer: named output groups, each with a volume, all under "Master".
 
+#include <map>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 
 namespace kb {
@@ -28,7 +28,7 @@ class AudioMixer {
   float gainFor(std::string_view group) const;
 
  private:
-  std::unordered_map<std::string, float> m_volumes;
+  std::map<std::string, float, std::less<>> m_volumes;  // few groups: a sorted map, searched by view
   mutable std::unordered_set<std::string> m_warnedUnknown;
 };
 

@@ -19,7 +19,9 @@ inline void putU16(std::vector<uint8_t>& b, uint16_t v) {
 inline void putU32(std::vector<uint8_t>& b, uint32_t v) {
   for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
 }
-inline void putTag(std::vector<uint8_t>& b, const char* tag) { b.insert(b.end(), tag, tag + 4); }
+inline void putTag(std::vector<uint8_t>& b, const char* tag) {
+  for (int i = 0; i < 4; ++i) b.push_back(uint8_t(tag[i]));
+}
 
 struct WavSpec {
   uint16_t format = 1;  // 1 PCM, 3 float, 0xFFFE extensible
