@@ -11,8 +11,6 @@
 namespace kb {
 namespace {
 
-constexpr int kMaxVoices = 64;
-
 float finiteOr(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
 
 VoiceSettings sanitised(VoiceSettings s) {
@@ -222,6 +220,8 @@ void AudioEngine::play(VoiceHandle voice) {
     logWarning("AUDIO: play() on a voice with no clip, nothing played");
     return;
   }
+  // Stopped first, so push may swap a stereo clip for its mono mix-down if the blend changed.
+  m_impl->backend->stop(int(voice.index));
   m_impl->push(voice.index);
   v->startOrder = m_impl->nextStartOrder++;
   m_impl->backend->play(int(voice.index));

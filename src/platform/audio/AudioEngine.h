@@ -83,8 +83,11 @@ class AudioEngine {
   int sampleRate() const;
 
   // -- voices ------------------------------------------------------------------------------------------
-  /// A voice owned by the caller until destroyVoice. Null handle (with one log line) when every voice is
-  /// in use (the limit is generous: 64 voices in all, one-shots included).
+  /// Voices in all, one-shots included (OpenAL Soft mixes up to 256 sources per device).
+  static constexpr int kMaxVoices = 128;
+
+  /// A voice owned by the caller until destroyVoice. Null handle (with one log line) when all kMaxVoices
+  /// are in use.
   [[nodiscard]] VoiceHandle createVoice(const VoiceSettings& settings = {});
   /// Stops and frees the voice; the handle (and copies) read as absent afterwards. Absent handles are
   /// ignored.

@@ -148,9 +148,9 @@ TEST_F(SilentFixture, BadCallsLogOnceAndChangeNothing) {
 TEST_F(SilentFixture, VoiceLimitIsLoggedOnceAndRefusesMore) {
   LogCapture log;
   std::vector<VoiceHandle> made;
-  for (int i = 0; i < 70; ++i) made.push_back(engine.createVoice());
+  for (int i = 0; i < AudioEngine::kMaxVoices + 6; ++i) made.push_back(engine.createVoice());
   const auto valid = std::count_if(made.begin(), made.end(), [](VoiceHandle h) { return h.isValid(); });
-  EXPECT_EQ(valid, 64);
+  EXPECT_EQ(valid, AudioEngine::kMaxVoices);
   EXPECT_EQ(log.lines().size(), 1u) << log.text();
   // A one-shot finds no voice either, and says nothing more.
   EXPECT_FALSE(engine.playOneShot(oneSecond).isValid());
