@@ -112,6 +112,21 @@ TEST_F(LoopbackFixture, TwoDimensionalVoiceIsCentredWhereverItIs) {
   EXPECT_NEAR(l.left / l.right, 1.0, 0.02);
 }
 
+TEST_F(LoopbackFixture, StereoClipIsPositionedOnceItsBlendIsRaised) {
+  VoiceSettings s = positioned({-3, 0, 0}, 0.0f);
+  s.loop = true;
+  VoiceHandle v = engine->createVoice(s);
+  engine->setClip(v, test::sineClip(0.5, 2));
+  engine->play(v);
+  const Levels flat = render();
+  EXPECT_NEAR(flat.left / flat.right, 1.0, 0.02);
+  s.spatialBlend = 1.0f;
+  engine->setSettings(v, s);
+  engine->play(v);
+  const Levels placed = render();
+  EXPECT_GT(placed.left, 2.0 * placed.right);
+}
+
 TEST_F(LoopbackFixture, GainFallsAsMinDistanceOverDistanceBetweenMinAndMax) {
   const double reference = measure(positioned({0, 0, 1})).both();  // at min distance: full volume
   ASSERT_GT(reference, 0.05);
