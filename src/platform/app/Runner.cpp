@@ -1,0 +1,116 @@
+#include "platform/app/Runner.h"
+
+#include <chrono>
+#include <thread>
+
+#include "platform/app/SceneCatalog.h"
+#include "platform/app/Script.h"
+#include "platform/app/SmokeScene.h"
+#include "platform/app/TraceWriter.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/input/InputScript.h"
+#include "platform/input/InputSystem.h"
+
+namespace kb {
+
+std::vector<std::function<bool(World&, const RunOptions&)>>& RunHooks::onWorldCreated() {
+  static std::vector<std::function<bool(World&, const RunOptions&)>> v;
+  return v;
+}
+std::vector<std::function<bool(World&)>>& RunHooks::onFrameEnd() {
+  static std::vector<std::function<bool(World&)>> v;
+  return v;
+}
+
+namespace {
+// Input commands of scripts go through the same path as device events (queued for the poll phase).
+void addInputScriptCommands() {
+  static bool added = false;
+  if (added) return;
+  added = true;
+  Script::addHandler([](World&, std::string_view command, bool& handled, std::string& error) {
+    std::string_view verb = command.substr(0, command.find(' '));
+    if (verb != "key" && verb != "axis" && verb != "pointer") return true;
+    handled = true;
+    return queueScriptCommand(command, &error);
+  });
+}
+}  // namespace
+
+int run(const RunOptions& opt) {
+  registerSmokeScene();
+  addInputScriptCommands();
+  Script::clearQuit();
+
+  Script script;
+  if (!opt.scriptPath.empty()) {
+    std::string error;
+    if (!script.load(opt.scriptPath, error)) {
+      logError("kerbside: {}", error);
+      return 2;
+    }
+  }
+  std::FILE* traceFile = nullptr;
+  if (!opt.tracePath.empty()) {
+    std::string error;
+    traceFile = TraceWriter::open(opt.tracePath, error);
+    if (!traceFile) {
+      logError("kerbside: {}", error);
+      return 2;
+    }
+  }
+
+  World world(WorldConfig{opt.seed, opt.headless});
+  if (traceFile) world.addSystem(std::make_unique<TraceWriter>(world, traceFile));
+  auto* scriptSystem = new ScriptSystem(world, std::move(script));
+  world.addSystem(std::unique_ptr<WorldSystem>(scriptSystem));
+  world.requireSystem<InputSystem>();
+  for (auto& hook : RunHooks::onWorldCreated())
+    if (!hook(world, opt)) return 1;
+
+  bool loaded = false;
+  if (!opt.scene.empty()) {
+    loaded = SceneCatalog::load(world, opt.scene);
+    if (!loaded) return 2;
+  } else if (opt.buildIndex >= 0) {
+    loaded = SceneCatalog::load(world, opt.buildIndex);
+    if (!loaded) return 2;
+  } else {
+    loaded = SceneCatalog::load(world, 0);
+    if (!loaded) {
+      logInfo("kerbside: no authored start-up scene; running the smoke scene");
+      loaded = SceneCatalog::load(world, "Smoke");
+    }
+  }
+  // The scene change happens at the end of frame 1: the scene's objects start in frame 2.
+
+  const Nanos limit = opt.seconds >= 0 ? toNanos(opt.seconds) : -1;
+  using Clock = std::chrono::steady_clock;
+  auto last = Clock::now();
+  Nanos ran = 0;
+  for (std::int64_t frame = 0;; ++frame) {
+    if (opt.frames >= 0 && frame >= opt.frames) break;
+    if (limit >= 0 && ran >= limit) break;
+    Nanos dt = World::kHeadlessFrame;
+    if (!opt.headless) {
+      auto now = Clock::now();
+      dt = std::chrono::duration_cast<std::chrono::nanoseconds>(now - last).count();
+      last = now;
+      if (frame == 0) dt = World::kHeadlessFrame;
+    }
+    world.runFrame(dt);
+    ran += dt;
+    bool goOn = true;
+    for (auto& hook : RunHooks::onFrameEnd()) goOn = hook(world) && goOn;
+    if (!goOn || Script::quitRequested(world)) break;
+    if (!opt.headless && world.clock().targetFrameRate() > 0) {
+      auto frameBudget = std::chrono::nanoseconds(kNanosPerSecond / world.clock().targetFrameRate());
+      auto spent = Clock::now() - last;
+      if (spent < frameBudget) std::this_thread::sleep_for(frameBudget - spent);
+    }
+  }
+  return scriptSystem->errors() > 0 ? 1 : 0;
+}
+
+}  // namespace kb

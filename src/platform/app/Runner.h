@@ -1,0 +1,39 @@
+#pragma once
+// Runs the game: makes the world, loads the first scene, and drives the frame loop until a stop
+// condition. Headless runs use a fixed frame time of 1/60 s and are deterministic for a given seed.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kb {
+
+class World;
+
+struct RunOptions {
+  bool headless = false;
+  std::int64_t frames = -1;  ///< stop after this many frames (-1: no limit)
+  double seconds = -1;       ///< stop after this much run time (-1: no limit)
+  std::uint64_t seed = 1;
+  std::string scene;         ///< by name; empty: build index 0, or the smoke scene without content
+  int buildIndex = -1;
+  std::string tracePath;
+  std::string scriptPath;
+  std::string dataDir;
+  std::string screenshotPath;
+};
+
+/// Hooks other engine folders install to join a run (create their systems, add CLI-driven behaviour).
+struct RunHooks {
+  /// Called after the world exists and before the first scene loads. Return false to abort the run
+  /// (with a message already logged): the run exits with status 1.
+  static std::vector<std::function<bool(World&, const RunOptions&)>>& onWorldCreated();
+  /// Called once per frame after it ran; return false to stop the run.
+  static std::vector<std::function<bool(World&)>>& onFrameEnd();
+};
+
+/// Runs and returns the process exit status (0 fine, 1 failure during the run, 2 bad arguments or files).
+int run(const RunOptions& options);
+
+}  // namespace kb

@@ -1,0 +1,188 @@
+#pragma once
+// Reflection: each component (and plain record) type describes its fields and named operations once.
+// That one description serves content loading, cloning, named messages, scheduled calls, animation
+// events, UI bindings and traces.
+//
+// Declaring a component:
+//   class Spinner : public kb::Behaviour {
+//     KB_COMPONENT(Spinner, kb::Behaviour)
+//    public:
+//     float speed = 90.0f;
+//     void Spin(float degrees);
+//   };
+// and in Spinner.cpp (which includes "platform/core/Reflect.h"):
+//   KB_DEFINE_COMPONENT(Spinner, "Spinner")
+//   void Spinner::describe(kb::TypeBuilder<Spinner>& t) { t.field("speed", &Spinner::speed); t.op("Spin", &Spinner::Spin); }
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kb {
+
+class Component;
+class SceneObject;
+class TypeInfo;
+
+/// Argument kinds a named operation may take (at most one argument).
+enum class ArgKind { None, Int, Float, Text, Object };
+
+/// The optional argument of a named operation call.
+struct OpArg {
+  ArgKind kind = ArgKind::None;
+  int i = 0;
+  float f = 0.0f;
+  std::string s;
+  SceneObject* obj = nullptr;  ///< only valid during the call
+
+  OpArg() = default;
+  OpArg(int v) : kind(ArgKind::Int), i(v), f(static_cast<float>(v)) {}
+  OpArg(float v) : kind(ArgKind::Float), i(static_cast<int>(v)), f(v) {}
+  OpArg(std::string v) : kind(ArgKind::Text), s(std::move(v)) {}
+  OpArg(const char* v) : kind(ArgKind::Text), s(v) {}
+  OpArg(SceneObject* v) : kind(ArgKind::Object), obj(v) {}
+
+  int asInt() const { return kind == ArgKind::Float ? static_cast<int>(f) : i; }
+  float asFloat() const { return kind == ArgKind::Int ? static_cast<float>(i) : f; }
+  const std::string& asText() const { return s; }
+};
+
+/// A named operation of a component type.
+struct OpInfo {
+  std::string name;
+  ArgKind param = ArgKind::None;
+  std::function<void(Component&, const OpArg&)> invoke;
+};
+
+/// What the content loader offers while reading fields (references, error reporting).
+class ReadContext {
+ public:
+  virtual ~ReadContext() = default;
+  /// Logs one line naming the file and the current JSON path.
+  virtual void error(std::string_view message) = 0;
+  virtual void pushPath(std::string_view key) = 0;
+  virtual void popPath() = 0;
+  /// An object of the tree being loaded, by path ("" or "." is the root, "Body/Hand_R"). nullptr: logged.
+  virtual SceneObject* resolveObject(std::string_view path) = 0;
+  /// A template by name ("HitEffect", "Player/Hero"): its prototype object. nullptr: logged.
+  virtual SceneObject* resolveTemplate(std::string_view name) = 0;
+  /// An asset path relative to the content folder, checked for existence. Empty: logged.
+  virtual std::string resolveAssetPath(std::string_view path) = 0;
+};
+
+/// Maps objects of a cloned tree to their copies (identity for objects outside the tree).
+class CloneContext {
+ public:
+  virtual ~CloneContext() = default;
+  virtual SceneObject* map(SceneObject* original) const = 0;
+  virtual Component* map(Component* original) const = 0;
+};
+
+/// Type-erased access to one described field. `owner` is the owning record, or for components the
+/// `Component*` of the object (converted to the declaring type inside).
+class FieldAccess {
+ public:
+  virtual ~FieldAccess() = default;
+  virtual bool read(void* owner, const nlohmann::json& value, ReadContext& ctx) const = 0;
+  virtual void write(const void* owner, nlohmann::json& out) const = 0;
+  virtual void copy(void* dst, const void* src, const CloneContext& ctx) const = 0;
+};
+
+struct FieldInfo {
+  std::string name;
+  std::unique_ptr<FieldAccess> access;
+};
+
+/// Which lifecycle hooks a behaviour type overrides, so the frame loop visits only those.
+struct HookFlags {
+  bool frame = false;
+  bool physicsStep = false;
+  bool lateFrame = false;
+};
+
+class TypeInfo {
+ public:
+  TypeInfo(std::string name, const TypeInfo* base, bool isComponent);
+  TypeInfo(const TypeInfo&) = delete;
+  TypeInfo& operator=(const TypeInfo&) = delete;
+
+  const std::string& name() const { return m_name; }
+  const TypeInfo* base() const { return m_base; }
+  bool isComponent() const { return m_isComponent; }
+  /// True when this type is `other` or derives from it.
+  bool isA(const TypeInfo& other) const;
+
+  /// Field by name, searching base types too. nullptr when absent.
+  const FieldInfo* findField(std::string_view name) const;
+  /// Operation by name, searching base types too (the most derived wins). nullptr when absent.
+  const OpInfo* findOperation(std::string_view name) const;
+  /// Every field, base types' first, in declaration order.
+  void forEachField(const std::function<void(const FieldInfo&)>& fn) const;
+  const std::vector<FieldInfo>& ownFields() const { return m_fields; }
+  const std::vector<OpInfo>& ownOperations() const { return m_ops; }
+
+  /// Makes a default instance; nullptr for records and abstract types.
+  Component* create() const { return m_factory ? m_factory() : nullptr; }
+  const HookFlags& hooks() const { return m_hooks; }
+
+  // Filled by TypeBuilder.
+  std::vector<FieldInfo> m_fields;
+  std::vector<OpInfo> m_ops;
+  std::function<Component*()> m_factory;
+  HookFlags m_hooks;
+
+ private:
+  std::string m_name;
+  const TypeInfo* m_base;
+  bool m_isComponent;
+};
+
+/// All component types by name (for content loading).
+class TypeRegistry {
+ public:
+  static void add(const TypeInfo& type);
+  /// nullptr when no component type has that name.
+  static const TypeInfo* find(std::string_view name);
+  static std::vector<const TypeInfo*> all();
+};
+
+/// Registers a type at static initialisation.
+struct TypeRegistrar {
+  explicit TypeRegistrar(const TypeInfo& (*get)()) { TypeRegistry::add(get()); }
+};
+
+/// Builder handed to `T::describe`. Its member templates live in Reflect.h.
+template <class T>
+class TypeBuilder {
+ public:
+  explicit TypeBuilder(TypeInfo& info) : m_info(info) {}
+  template <class M>
+  TypeBuilder& field(std::string name, M T::*member);
+  template <class R, class... P>
+  TypeBuilder& op(std::string name, R (T::*method)(P...));
+  TypeInfo& info() { return m_info; }
+
+ private:
+  TypeInfo& m_info;
+};
+
+}  // namespace kb
+
+/// Inside a component class: declares its reflection. `Base` is its direct base component type.
+#define KB_COMPONENT(T, Base)                                          \
+ public:                                                               \
+  using BaseType = Base;                                               \
+  static const ::kb::TypeInfo& staticType();                           \
+  const ::kb::TypeInfo& type() const override { return staticType(); } \
+  static void describe(::kb::TypeBuilder<T>& t);                       \
+                                                                       \
+ private:
+
+/// Inside a plain record (a struct of authored fields): declares its reflection.
+#define KB_RECORD(T)                         \
+  static const ::kb::TypeInfo& staticType(); \
+  static void describe(::kb::TypeBuilder<T>& t);
