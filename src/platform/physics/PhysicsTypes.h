@@ -117,6 +117,14 @@ struct DebugLine {
   Color color;
 };
 
+/// Extra test a query applies to each candidate body after the layer mask (no allocation: a function
+/// pointer and a context). Returning false leaves the body out.
+struct QueryFilter {
+  bool (*accept)(const void* context, BodyId body) = nullptr;
+  const void* context = nullptr;
+  bool operator()(BodyId body) const { return !accept || accept(context, body); }
+};
+
 /// Layer mask that selects every layer.
 inline constexpr uint32_t kAllLayers = 0xFFFFFFFFu;
 

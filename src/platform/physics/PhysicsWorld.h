@@ -123,23 +123,26 @@ class PhysicsWorld {
   // Bodies on a layer whose bit is set in `mask` that touch the shape, sorted by handle. The span points
   // into a buffer of the world and stays valid until the next query, step or body change; copy it to keep
   // it. No allocation once the buffers have grown to the largest result seen. Bad input (negative sizes,
-  // non-finite values) logs one line and returns nothing.
+  // non-finite values) logs one line and returns nothing. `filter` may leave further bodies out.
 
   std::span<const BodyId> overlapBox(Vec3 centre, Vec3 halfExtents, Quat rotation, uint32_t mask,
-                                     QueryTriggers triggers = QueryTriggers::Include);
+                                     QueryTriggers triggers = QueryTriggers::Include,
+                                     QueryFilter filter = {});
   std::span<const BodyId> overlapBox(Vec3 centre, Vec3 halfExtents, uint32_t mask,
                                      QueryTriggers triggers = QueryTriggers::Include) {
     return overlapBox(centre, halfExtents, identityQuat(), mask, triggers);
   }
   std::span<const BodyId> overlapSphere(Vec3 centre, float radius, uint32_t mask,
-                                        QueryTriggers triggers = QueryTriggers::Include);
+                                        QueryTriggers triggers = QueryTriggers::Include,
+                                        QueryFilter filter = {});
   /// Capsule whose cap centres are `a` and `b` (a sphere when they coincide).
   std::span<const BodyId> overlapCapsule(Vec3 a, Vec3 b, float radius, uint32_t mask,
-                                         QueryTriggers triggers = QueryTriggers::Include);
+                                         QueryTriggers triggers = QueryTriggers::Include,
+                                         QueryFilter filter = {});
   /// Closest hit along `direction` (need not be unit length) within `maxDistance` metres. A ray that starts
   /// inside a shape does not hit that shape.
   std::optional<RayHit> raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t mask,
-                                QueryTriggers triggers = QueryTriggers::Include);
+                                QueryTriggers triggers = QueryTriggers::Include, QueryFilter filter = {});
 
   // ---- Debug -----------------------------------------------------------------------------------------
 

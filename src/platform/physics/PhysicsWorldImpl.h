@@ -112,7 +112,7 @@ struct PhysicsWorld::Impl {
 
   /// Bodies touching `shape` at `pose`, sorted, into `out`. `exclude` is a slot index to skip (0 = none).
   void overlap(const btCollisionShape& shape, const btTransform& pose, uint32_t mask, QueryTriggers triggers,
-               uint32_t exclude, std::vector<BodyId>& out);
+               uint32_t exclude, std::vector<BodyId>& out, QueryFilter filter = {});
   void updateTriggers();
 };
 

@@ -36,18 +36,24 @@ struct TouchProbe final : btCollisionWorld::ContactResultCallback {
 /// Closest ray hit among bodies of the mask; filters on our own layer and trigger data, not Bullet groups.
 struct RayProbe final : btCollisionWorld::ClosestRayResultCallback {
   RayProbe(const btVector3& from, const btVector3& to, const std::vector<BodySlot>& slots, uint32_t mask,
-           QueryTriggers triggers)
-      : ClosestRayResultCallback(from, to), m_slots(slots), m_mask(mask), m_triggers(triggers) {}
+           QueryTriggers triggers, QueryFilter filter)
+      : ClosestRayResultCallback(from, to),
+        m_slots(slots),
+        m_mask(mask),
+        m_triggers(triggers),
+        m_filter(filter) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     const int index = obj->getUserIndex();
     if (index <= 0 || static_cast<size_t>(index) >= m_slots.size()) return false;
     const BodyDesc& d = m_slots[index].desc;
-    return (m_mask & PhysicsLayers::bit(d.layer)) && !(m_triggers == QueryTriggers::Ignore && d.isTrigger);
+    return (m_mask & PhysicsLayers::bit(d.layer)) && !(m_triggers == QueryTriggers::Ignore && d.isTrigger) &&
+           m_filter(BodyId{uint32_t(index), m_slots[index].generation});
   }
   const std::vector<BodySlot>& m_slots;
   uint32_t m_mask;
   QueryTriggers m_triggers;
+  QueryFilter m_filter;
 };
 
 }  // namespace
@@ -100,7 +106,8 @@ void ProbeShape::makeBox(btVector3 half) {
 // [SECTION] Overlaps ------------------------------------------------------------------------------------
 
 void PhysicsWorld::Impl::overlap(const btCollisionShape& shape, const btTransform& pose, uint32_t mask,
-                                 QueryTriggers triggers, uint32_t exclude, std::vector<BodyId>& out) {
+                                 QueryTriggers triggers, uint32_t exclude, std::vector<BodyId>& out,
+                                 QueryFilter filter) {
   out.clear();
   probe.setCollisionShape(const_cast<btCollisionShape*>(&shape));
   probe.setWorldTransform(pose);
@@ -121,6 +128,7 @@ void PhysicsWorld::Impl::overlap(const btCollisionShape& shape, const btTransfor
     const BodyDesc& d = slots[index].desc;
     if (!(mask & PhysicsLayers::bit(d.layer))) continue;
     if (triggers == QueryTriggers::Ignore && d.isTrigger) continue;
+    if (!filter(idOf(static_cast<uint32_t>(index)))) continue;
     const btBroadphaseProxy* proxy = obj->getBroadphaseHandle();
     if (!TestAabbAgainstAabb2(lo, hi, proxy->m_aabbMin, proxy->m_aabbMax)) continue;
     TouchProbe touch;
@@ -132,7 +140,7 @@ void PhysicsWorld::Impl::overlap(const btCollisionShape& shape, const btTransfor
 }
 
 std::span<const BodyId> PhysicsWorld::overlapBox(Vec3 centre, Vec3 halfExtents, Quat rotation, uint32_t mask,
-                                                 QueryTriggers triggers) {
+                                                 QueryTriggers triggers, QueryFilter filter) {
   Impl& w = *m_impl;
   w.results.clear();
   const float qlen = glm::length(rotation);
@@ -143,12 +151,12 @@ std::span<const BodyId> PhysicsWorld::overlapBox(Vec3 centre, Vec3 halfExtents, 
   }
   const ProbeShape shape(ShapeDesc::box(Vec3(0.0f), halfExtents * 2.0f), kTouchTolerance);
   const btTransform pose(toBt(rotation / qlen), toBt(centre));
-  w.overlap(shape.get(), pose, mask, triggers, 0, w.results);
+  w.overlap(shape.get(), pose, mask, triggers, 0, w.results, filter);
   return w.results;
 }
 
 std::span<const BodyId> PhysicsWorld::overlapSphere(Vec3 centre, float radius, uint32_t mask,
-                                                    QueryTriggers triggers) {
+                                                    QueryTriggers triggers, QueryFilter filter) {
   Impl& w = *m_impl;
   w.results.clear();
   if (!finite(centre) || !std::isfinite(radius) || radius < 0.0f) {
@@ -156,13 +164,13 @@ std::span<const BodyId> PhysicsWorld::overlapSphere(Vec3 centre, float radius, u
     return {};
   }
   const ProbeShape shape(ShapeDesc::sphere(Vec3(0.0f), radius), kTouchTolerance);
-  w.overlap(shape.get(), btTransform(btQuaternion::getIdentity(), toBt(centre)), mask, triggers, 0,
-            w.results);
+  w.overlap(shape.get(), btTransform(btQuaternion::getIdentity(), toBt(centre)), mask, triggers, 0, w.results,
+            filter);
   return w.results;
 }
 
 std::span<const BodyId> PhysicsWorld::overlapCapsule(Vec3 a, Vec3 b, float radius, uint32_t mask,
-                                                     QueryTriggers triggers) {
+                                                     QueryTriggers triggers, QueryFilter filter) {
   Impl& w = *m_impl;
   w.results.clear();
   if (!finite(a) || !finite(b) || !std::isfinite(radius) || radius < 0.0f) {
@@ -171,12 +179,12 @@ std::span<const BodyId> PhysicsWorld::overlapCapsule(Vec3 a, Vec3 b, float radiu
   }
   btTransform pose;
   const ProbeShape shape(a, b, radius + kTouchTolerance, pose);
-  w.overlap(shape.get(), pose, mask, triggers, 0, w.results);
+  w.overlap(shape.get(), pose, mask, triggers, 0, w.results, filter);
   return w.results;
 }
 
 std::optional<RayHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t mask,
-                                            QueryTriggers triggers) {
+                                            QueryTriggers triggers, QueryFilter filter) {
   Impl& w = *m_impl;
   const float len = finite(direction) ? glm::length(direction) : 0.0f;
   if (!finite(origin) || len < 1e-6f || !std::isfinite(maxDistance) || maxDistance < 0.0f) {
@@ -186,7 +194,7 @@ std::optional<RayHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float m
   if (maxDistance == 0.0f) return std::nullopt;
   const btVector3 from = toBt(origin);
   const btVector3 to = toBt(origin + direction / len * maxDistance);
-  RayProbe ray(from, to, w.slots, mask, triggers);
+  RayProbe ray(from, to, w.slots, mask, triggers, filter);
   w.world.rayTest(from, to, ray);
   if (!ray.hasHit()) return std::nullopt;
   const int index = ray.m_collisionObject->getUserIndex();
