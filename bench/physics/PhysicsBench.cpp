@@ -13,7 +13,13 @@
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/core/Reflect.h"
+#include "platform/core/World.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RigidBody.h"
 
 namespace {
 
@@ -169,6 +175,75 @@ void bareBullet(benchmark::State& state) {
 
 }  // namespace
 
+// ---- The same through the components, in whole frames of 0.02 s (one physics step each) --------------
+
+namespace kb::bench {
+
+/// Sets its velocity each physics step and runs the three queries, as gameplay would.
+class CrowdWalker : public kb::Behaviour {
+  KB_COMPONENT(CrowdWalker, kb::Behaviour)
+ public:
+  int index = 0;
+  size_t* found = nullptr;
+  void onPhysicsStep() override {
+    kb::RigidBody* rb = getComponent<kb::RigidBody>();
+    const uint64_t s = uint64_t(world().clock().physicsStepCount());
+    rb->setVelocity(heading(index, s) * 2.0f + kb::Vec3(0.0f, rb->velocity().y, 0.0f));
+    const kb::Vec3 p = transform().position();
+    const kb::Vec3 f = heading(index, s);
+    *found += kb::Physics::overlapCapsule(p + kb::Vec3(0, kRadius, 0), p + kb::Vec3(0, kHeight - kRadius, 0),
+                                          kRadius + 0.2f, kb::kAllLayers)
+                  .size();
+    *found += kb::Physics::overlapSphere(p + f * 0.8f + kb::Vec3(0, 1, 0), 0.6f, kb::kAllLayers).size();
+    *found += kb::Physics::overlapBox(p + f + kb::Vec3(0, 0.9f, 0), kb::Vec3(0.5f, 0.9f, 0.5f),
+                                      kb::identityQuat(), kb::kAllLayers)
+                  .size();
+  }
+};
+KB_DEFINE_COMPONENT(CrowdWalker, "bench.CrowdWalker")
+void CrowdWalker::describe(kb::TypeBuilder<CrowdWalker>&) {}
+
+}  // namespace kb::bench
+
+namespace {
+
+void components(benchmark::State& state) {
+  kb::setLogEcho(false);
+  const int n = int(state.range(0));
+  kb::World world;
+  kb::SceneObject& ground = world.createObject("Ground");
+  ground.transform().setPosition(kb::Vec3(0.0f, -0.5f, 0.0f));
+  ground.addComponent<kb::BoxCollider>()->size = kb::Vec3(100.0f, 1.0f, 100.0f);
+  size_t found = 0;
+  for (int i = 0; i < n; ++i) {
+    kb::SceneObject& o = world.createObject("Walker");
+    o.transform().setPosition(startFeet(i));
+    auto* rb = o.addComponent<kb::RigidBody>();
+    rb->freezeRotation = true;
+    rb->noSleep = true;
+    auto* c = o.addComponent<kb::CapsuleCollider>();
+    c->radius = kRadius;
+    c->height = kHeight;
+    c->centre = kb::Vec3(0.0f, kHeight * 0.5f, 0.0f);
+    auto* w = o.addComponent<kb::bench::CrowdWalker>();
+    w->index = i;
+    w->found = &found;
+  }
+  world.step(kWarmSteps, kDt);
+  found = 0;
+  for (auto _ : state) world.step(1, kDt);
+  state.counters["hits/step"] = double(found) / double(state.iterations());
+}
+
+}  // namespace
+
+BENCHMARK(components)
+    ->Name("Components/crowd")
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(200)
+    ->Arg(400)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(ours)
     ->Name("PhysicsWorld/crowd")
     ->Arg(10)

@@ -79,17 +79,15 @@ void PhysicsSystem::attach(Collider& c) {
     m_byBody[c.m_body.index] = Ref<Collider>(c);
   } else {
     m_backend->setEnabled(c.m_body, true);
-    syncOne(c, false);
+    syncOne(c);
   }
+  // Other colliders of the object may change role (main body or follower) at the next sync.
   m_colliders.push_back(Ref<Collider>(c));
-  // Other colliders of the object may change role (main body or follower).
-  m_collidersDirty = true;
 }
 
 void PhysicsSystem::detach(Collider& c) {
   if (m_backend->isValid(c.m_body)) m_backend->setEnabled(c.m_body, false);
   std::erase_if(m_colliders, [&](const Ref<Collider>& r) { return r.get() == &c || !r; });
-  m_collidersDirty = true;
 }
 
 void PhysicsSystem::release(Collider& c) {
@@ -142,7 +140,7 @@ Collider::Applied wanted(Collider& c) {
 
 }  // namespace
 
-void PhysicsSystem::syncOne(Collider& c, bool) {
+void PhysicsSystem::syncOne(Collider& c) {
   const Collider::Applied w = wanted(c);
   Collider::Applied& a = c.m_applied;
   const BodyId id = c.m_body;
@@ -176,9 +174,8 @@ void PhysicsSystem::syncOne(Collider& c, bool) {
 void PhysicsSystem::sync() {
   std::erase_if(m_colliders, [](const Ref<Collider>& r) { return !r; });
   for (size_t i = 0; i < m_colliders.size(); ++i) {
-    if (Collider* c = m_colliders[i].get()) syncOne(*c, false);
+    if (Collider* c = m_colliders[i].get()) syncOne(*c);
   }
-  m_collidersDirty = false;
 }
 
 // [SECTION] Stepping ------------------------------------------------------------------------------------

@@ -60,7 +60,7 @@ class PhysicsSystem : public WorldSystem {
   void release(Collider& collider);
 
  private:
-  void syncOne(Collider& c, bool fresh);
+  void syncOne(Collider& c);
   void deliver(SceneObject& receiver, Collider& other);
 
   World& m_world;
@@ -69,7 +69,6 @@ class PhysicsSystem : public WorldSystem {
   uint32_t m_defaultMask = kAllLayers;
   std::vector<Ref<Collider>> m_byBody;     // by backend slot index
   std::vector<Ref<Collider>> m_colliders;  // attached, in attach order
-  bool m_collidersDirty = false;
   std::vector<TriggerContact> m_enters;
   std::vector<Ref<Behaviour>> m_receivers;
 

@@ -50,6 +50,10 @@ Collider* RigidBody::mainCollider() const {
 Vec3 RigidBody::velocity() const {
   BodyId id;
   if (PhysicsWorld* w = simulated(*this, id)) return w->velocity(id);
+  Collider* c = mainCollider();
+  PhysicsSystem* system = world().system<PhysicsSystem>();
+  if (isKinematic && c && system && system->backend().isValid(c->body()))
+    return system->backend().velocity(c->body());
   return m_velocity;
 }
 

@@ -2,7 +2,7 @@
 // RigidBody: makes the colliders of its scene object move under the physics (or follow the object, when
 // kinematic).
 
-#include "platform/core/Behaviour.h"
+#include "platform/core/Component.h"
 #include "platform/physics/PhysicsTypes.h"
 
 namespace kb {
@@ -16,8 +16,8 @@ class PhysicsSystem;
 ///
 /// Fields are read before every step. Velocities and forces act on the object's main collider (see
 /// Collider); set before the object has one in the simulation, they are kept and applied when it does.
-class RigidBody : public Behaviour {
-  KB_COMPONENT(RigidBody, Behaviour)
+class RigidBody : public Component {
+  KB_COMPONENT(RigidBody, Component)
 
  public:
   float mass = 1.0f;  ///< kg
@@ -30,7 +30,8 @@ class RigidBody : public Behaviour {
   /// Bodies in this game are mostly driven by velocities, which friction would fight: none by default.
   float friction = 0.0f;
 
-  /// Linear velocity in m/s (of the last step, or as last set).
+  /// Linear velocity in m/s: of the last step (kinematic: of the last move), or as last set while the body
+  /// is not simulated yet.
   Vec3 velocity() const;
   /// Takes effect at once for a dynamic body. Ignored (kept) while kinematic.
   void setVelocity(Vec3 velocity);

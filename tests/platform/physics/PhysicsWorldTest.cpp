@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "PhysicsFixture.h"
 
 using namespace kb;
@@ -280,4 +282,38 @@ TEST(PhysicsWorld, DebugLinesOutlineEnabledCollidersInTheirColours) {
   const size_t before = lines.size();
   world.appendDebugLines(lines);
   EXPECT_EQ(lines.size(), before) << "disabled colliders are not drawn; lines are appended";
+}
+
+TEST(PhysicsWorld, SameInputsGiveBitIdenticalRuns) {
+  auto run = [] {
+    PhysicsScene scene;
+    std::vector<BodyId> crowd;
+    for (int i = 0; i < 24; ++i)
+      crowd.push_back(scene.character(Vec3(float(i % 6) * 0.7f, 0.0f, float(i / 6) * 0.7f)));
+    const BodyId zone = scene.staticBox(Vec3(2, 1, 1), Vec3(1, 2, 1), 0, true);
+    // Removing and re-adding reuses slots, so handle order differs from creation order.
+    scene.world.removeBody(crowd[3]);
+    crowd[3] = scene.character(Vec3(-2.0f, 0.0f, 0.0f));
+    std::vector<float> trace;
+    for (int s = 0; s < 150; ++s) {
+      for (size_t i = 0; i < crowd.size(); ++i) {
+        const float a = float(i) * 1.3f + float(s) * 0.07f;
+        scene.world.setVelocity(
+            crowd[i], Vec3(2.0f * std::cos(a), scene.world.velocity(crowd[i]).y, 2.0f * std::sin(a)));
+      }
+      scene.world.step(kStep);
+      trace.push_back(float(scene.world.triggerEnters().size()));
+      trace.push_back(float(scene.world.overlapSphere(Vec3(1, 1, 1), 1.5f, kAllLayers).size()));
+    }
+    for (BodyId id : crowd) {
+      const Vec3 p = scene.world.position(id);
+      trace.insert(trace.end(), {p.x, p.y, p.z});
+    }
+    (void)zone;
+    return trace;
+  };
+  const std::vector<float> first = run();
+  const std::vector<float> second = run();
+  ASSERT_EQ(first.size(), second.size());
+  EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * sizeof(float)), 0);
 }
