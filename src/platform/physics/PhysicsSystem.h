@@ -31,6 +31,8 @@ class World;
 ///   3. dynamic bodies → objects (world position and rotation);
 ///   4. afterwards, onTriggerEnter(other collider) to every behaviour of both objects of each new trigger
 ///      pair, once (behaviours of an active object, enabled or not; pairs within one object are skipped).
+///      Static colliders count too (a static mover entering a trigger is reported), so a trigger placed
+///      touching level geometry reports that geometry once, at its first step.
 class PhysicsSystem : public WorldSystem {
  public:
   explicit PhysicsSystem(World& world);
