@@ -11,6 +11,8 @@
 #include "platform/core/World.h"
 #include "platform/input/InputScript.h"
 #include "platform/input/InputSystem.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/RenderTestScene.h"
 #include "platform/store/SettingsStore.h"
 
 namespace kb {
@@ -41,6 +43,7 @@ void addInputScriptCommands() {
 
 int run(const RunOptions& opt) {
   registerSmokeScene();
+  SceneCatalog::addCodeScene("RenderTest", buildRenderTestScene);
   addInputScriptCommands();
   Script::clearQuit();
 
@@ -74,6 +77,13 @@ int run(const RunOptions& opt) {
   if (traceFile) world.addSystem(std::make_unique<TraceWriter>(world, traceFile));
   auto* scriptSystem = new ScriptSystem(world, std::move(script));
   world.addSystem(std::unique_ptr<WorldSystem>(scriptSystem));
+  auto& render = world.requireSystem<RenderSystem>();
+  if (!opt.headless && !render.window()) {
+    logError("kerbside: no window could be opened (no display?); run with --headless, or under Xvfb");
+    return 1;
+  }
+  if (Window* window = render.window()) window->addEventListener(&InputSystem::queueWindowEvent);
+  if (!opt.screenshotPath.empty() && opt.frames >= 0) render.requestScreenshot(opt.screenshotPath, opt.frames);
   world.requireSystem<InputSystem>();
   for (auto& hook : RunHooks::onWorldCreated())
     if (!hook(world, opt)) return 1;
@@ -112,6 +122,7 @@ int run(const RunOptions& opt) {
     ran += dt;
     bool goOn = true;
     for (auto& hook : RunHooks::onFrameEnd()) goOn = hook(world) && goOn;
+    if (render.quitRequested()) goOn = false;
     if (!goOn || Script::quitRequested(world)) break;
     if (!opt.headless && world.clock().targetFrameRate() > 0) {
       auto frameBudget = std::chrono::nanoseconds(kNanosPerSecond / world.clock().targetFrameRate());
@@ -119,7 +130,14 @@ int run(const RunOptions& opt) {
       if (spent < frameBudget) std::this_thread::sleep_for(frameBudget - spent);
     }
   }
-  return scriptSystem->errors() > 0 ? 1 : 0;
+  int status = scriptSystem->errors() > 0 ? 1 : 0;
+  // A run stopped by --seconds (or by the window) has no frame number to wait for: draw it now.
+  if (!opt.screenshotPath.empty() && render.screenshotPending()) {
+    if (!render.saveScreenshot(world, opt.screenshotPath)) status = 1;
+  } else if (!opt.screenshotPath.empty() && opt.frames < 0) {
+    if (!render.saveScreenshot(world, opt.screenshotPath)) status = 1;
+  }
+  return status;
 }
 
 }  // namespace kb
