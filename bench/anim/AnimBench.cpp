@@ -77,11 +77,12 @@ void BM_Rigs(benchmark::State& state) {
     s.system->animate(*s.world, dt);
     ++frame;
   }
-  state.counters["allocs_per_frame"] =
-      static_cast<double>(g_allocations.load() - allocationsBefore) / static_cast<double>(std::max<std::int64_t>(frame, 1));
+  state.counters["allocs_per_frame"] = static_cast<double>(g_allocations.load() - allocationsBefore) /
+                                       static_cast<double>(std::max<std::int64_t>(frame, 1));
   state.counters["rigs"] = static_cast<double>(state.range(0));
-  state.counters["us_per_rig"] = benchmark::Counter(static_cast<double>(state.range(0)),
-                                                    benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["us_per_rig"] =
+      benchmark::Counter(static_cast<double>(state.range(0)),
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Rigs)->Arg(1)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond);
 

@@ -57,8 +57,9 @@ Color color(const Json& v, const std::string& where) {
   if (v.is_string()) {
     const std::string& s = v.get_ref<const std::string&>();
     unsigned r = 0, g = 0, b = 0, a = 255;
-    bool ok = (s.size() == 7 && s[0] == '#' && std::sscanf(s.c_str() + 1, "%2x%2x%2x", &r, &g, &b) == 3) ||
-              (s.size() == 9 && s[0] == '#' && std::sscanf(s.c_str() + 1, "%2x%2x%2x%2x", &r, &g, &b, &a) == 4);
+    bool ok =
+        (s.size() == 7 && s[0] == '#' && std::sscanf(s.c_str() + 1, "%2x%2x%2x", &r, &g, &b) == 3) ||
+        (s.size() == 9 && s[0] == '#' && std::sscanf(s.c_str() + 1, "%2x%2x%2x%2x", &r, &g, &b, &a) == 4);
     if (!ok) throw LoadError{where, "expected a colour \"#rrggbb\""};
     return {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
   }

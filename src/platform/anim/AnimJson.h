@@ -3,7 +3,6 @@
 // Not a public header: it includes the whole JSON library.
 
 #include <nlohmann/json.hpp>
-
 #include <string>
 #include <vector>
 

@@ -17,14 +17,19 @@ Vec4 ClipTrack::sample(float t) const {
   if (n == 1 || t <= times.front()) return values.front();
   if (t >= times.back()) return values.back();
   // First key after t; keys are few, so a binary search beats any cache bookkeeping.
-  const std::size_t hi = static_cast<std::size_t>(std::upper_bound(times.begin(), times.end(), t) - times.begin());
+  const std::size_t hi =
+      static_cast<std::size_t>(std::upper_bound(times.begin(), times.end(), t) - times.begin());
   const std::size_t lo = hi - 1;
   const float span = times[hi] - times[lo];
   float u = span > 0.0f ? (t - times[lo]) / span : 1.0f;
   switch (interp) {
-    case TrackInterp::Step: return values[lo];
-    case TrackInterp::Smooth: u = u * u * (3.0f - 2.0f * u); break;
-    case TrackInterp::Linear: break;
+    case TrackInterp::Step:
+      return values[lo];
+    case TrackInterp::Smooth:
+      u = u * u * (3.0f - 2.0f * u);
+      break;
+    case TrackInterp::Linear:
+      break;
   }
   if (kind == TrackKind::Rotation) {
     const Quat a(values[lo].w, values[lo].x, values[lo].y, values[lo].z);
@@ -77,7 +82,8 @@ Vec4 readValue(ClipTrack& track, const Json& v, const std::string& where, bool f
     int width = v.is_number() ? 1 : (v.is_array() ? static_cast<int>(v.size()) : 0);
     if (width < 1 || width > 4) throw LoadError{where, "expected a number or an array of 1 to 4 numbers"};
     if (first) track.width = width;
-    if (width != track.width) throw LoadError{where, "every key of a property track needs the same number of values"};
+    if (width != track.width)
+      throw LoadError{where, "every key of a property track needs the same number of values"};
     Vec4 out(0.0f);
     if (v.is_number())
       out.x = anim::number(v, where);
@@ -96,7 +102,8 @@ Vec4 readValue(ClipTrack& track, const Json& v, const std::string& where, bool f
 void readTrack(AnimationClip& clip, const Json& j, const std::string& where) {
   ClipTrack track;
   track.path = anim::text(anim::member(j, "path", where), where + "/path");
-  if (!track.path.empty() && track.path[0] == '/') throw LoadError{where + "/path", "paths are relative (no leading '/')"};
+  if (!track.path.empty() && track.path[0] == '/')
+    throw LoadError{where + "/path", "paths are relative (no leading '/')"};
   track.kind = readKind(anim::member(j, "kind", where), where + "/kind");
   track.width = track.kind == TrackKind::Rotation ? 4 : 3;
   if (j.contains("interp")) track.interp = readInterp(j["interp"], where + "/interp");
@@ -129,7 +136,8 @@ void readTrack(AnimationClip& clip, const Json& j, const std::string& where) {
 void readEvent(AnimationClip& clip, const Json& j, const std::string& where) {
   ClipEvent e;
   e.time = anim::number(anim::member(j, "time", where), where + "/time");
-  if (e.time < 0.0f || e.time > clip.length() + 1e-4f) throw LoadError{where + "/time", "event time outside 0..length"};
+  if (e.time < 0.0f || e.time > clip.length() + 1e-4f)
+    throw LoadError{where + "/time", "event time outside 0..length"};
   e.time = std::min(e.time, clip.length());
   e.op = anim::text(anim::member(j, "op", where), where + "/op");
   if (e.op.empty()) throw LoadError{where + "/op", "empty operation name"};
@@ -150,7 +158,8 @@ void readEvent(AnimationClip& clip, const Json& j, const std::string& where) {
   }
   if (args > 1) throw LoadError{where, "an event takes at most one of int, float, text"};
   for (auto it = j.begin(); it != j.end(); ++it)
-    if (it.key() != "time" && it.key() != "op" && it.key() != "int" && it.key() != "float" && it.key() != "text")
+    if (it.key() != "time" && it.key() != "op" && it.key() != "int" && it.key() != "float" &&
+        it.key() != "text")
       throw LoadError{where + "/" + it.key(), "unknown event field"};
   clip.addEvent(std::move(e));
 }
@@ -173,24 +182,28 @@ std::shared_ptr<AnimationClip> AnimationClip::parse(const std::string& text, con
     Json j = anim::parseJson(text);
     if (!j.is_object()) throw LoadError{"", "expected an object"};
     clip->m_length = anim::number(anim::member(j, "length", ""), "/length");
-    if (!(clip->m_length > 0.0f) || !std::isfinite(clip->m_length)) throw LoadError{"/length", "must be above 0"};
+    if (!(clip->m_length > 0.0f) || !std::isfinite(clip->m_length))
+      throw LoadError{"/length", "must be above 0"};
     if (j.contains("loop")) clip->m_loop = anim::boolean(j["loop"], "/loop");
     if (j.contains("tracks")) {
       const Json& tracks = j["tracks"];
       if (!tracks.is_array()) throw LoadError{"/tracks", "expected an array"};
-      for (std::size_t i = 0; i < tracks.size(); ++i) readTrack(*clip, tracks[i], "/tracks/" + std::to_string(i));
+      for (std::size_t i = 0; i < tracks.size(); ++i)
+        readTrack(*clip, tracks[i], "/tracks/" + std::to_string(i));
     }
     if (j.contains("events")) {
       const Json& events = j["events"];
       if (!events.is_array()) throw LoadError{"/events", "expected an array"};
-      for (std::size_t i = 0; i < events.size(); ++i) readEvent(*clip, events[i], "/events/" + std::to_string(i));
+      for (std::size_t i = 0; i < events.size(); ++i)
+        readEvent(*clip, events[i], "/events/" + std::to_string(i));
     }
     for (auto it = j.begin(); it != j.end(); ++it)
       if (it.key() != "length" && it.key() != "loop" && it.key() != "tracks" && it.key() != "events" &&
           it.key() != "name" && it.key() != "comment")
         throw LoadError{"/" + it.key(), "unknown clip field"};
   } catch (const LoadError& e) {
-    logError("ANIM: [{}] at '{}': {}; the clip is not loaded", source, e.path.empty() ? "/" : e.path, e.message);
+    logError("ANIM: [{}] at '{}': {}; the clip is not loaded", source, e.path.empty() ? "/" : e.path,
+             e.message);
     return nullptr;
   } catch (const std::exception& e) {
     logError("ANIM: [{}] {}; the clip is not loaded", source, e.what());

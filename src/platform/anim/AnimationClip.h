@@ -42,9 +42,9 @@ struct ClipTrack {
   std::string path;
   TrackKind kind = TrackKind::Position;
   TrackInterp interp = TrackInterp::Linear;
-  std::string component;  ///< property tracks: component type name
-  std::string field;      ///< property tracks: field name
-  int width = 3;          ///< number of floats per key (rotation: 4)
+  std::string component;     ///< property tracks: component type name
+  std::string field;         ///< property tracks: field name
+  int width = 3;             ///< number of floats per key (rotation: 4)
   std::vector<float> times;  ///< ascending, within [0, length]
   std::vector<Vec4> values;
 
@@ -64,7 +64,8 @@ class AnimationClip {
   /// Reads a clip file. nullptr after one log line naming the file and the JSON path at fault.
   [[nodiscard]] static std::shared_ptr<AnimationClip> load(const std::string& fullPath);
   /// Reads a clip from JSON text (`source` names it in log lines).
-  [[nodiscard]] static std::shared_ptr<AnimationClip> parse(const std::string& text, const std::string& source);
+  [[nodiscard]] static std::shared_ptr<AnimationClip> parse(const std::string& text,
+                                                            const std::string& source);
 
   const std::string& source() const { return m_source; }
   float length() const { return m_length; }

@@ -9,7 +9,8 @@ namespace kb {
 AnimationSystem::AnimationSystem(World&) {}
 
 void AnimationSystem::add(Animator& animator) {
-  if (std::find(m_animators.begin(), m_animators.end(), &animator) == m_animators.end()) m_animators.push_back(&animator);
+  if (std::find(m_animators.begin(), m_animators.end(), &animator) == m_animators.end())
+    m_animators.push_back(&animator);
 }
 
 void AnimationSystem::remove(Animator& animator) {
@@ -24,7 +25,8 @@ void AnimationSystem::remove(Animator& animator) {
 }
 
 std::size_t AnimationSystem::animatorCount() const {
-  return static_cast<std::size_t>(std::count_if(m_animators.begin(), m_animators.end(), [](Animator* a) { return a; }));
+  return static_cast<std::size_t>(
+      std::count_if(m_animators.begin(), m_animators.end(), [](Animator* a) { return a; }));
 }
 
 void AnimationSystem::animate(World&, float dt) {

@@ -86,7 +86,8 @@ struct Animator::Runtime {
   bool bound = false;
   std::vector<Channel> channels;
   std::vector<Property> props;
-  std::vector<std::vector<int>> trackSlots;  // per state, per clip track: channel or property index, -1 unbound
+  std::vector<std::vector<int>>
+      trackSlots;  // per state, per clip track: channel or property index, -1 unbound
   Pose rest, poseA, poseB, out;
 
   Playback cur, prev;
@@ -118,7 +119,9 @@ struct Animator::Runtime {
     leftStates.clear();
     if (!controller) return;
     for (const ParamDef& p : controller->parameters()) params.push_back(p.defaultValue);
-    cur.state = controller->states().empty() ? -1 : std::clamp(controller->defaultState(), 0, static_cast<int>(controller->states().size()) - 1);
+    cur.state = controller->states().empty() ? -1
+                                             : std::clamp(controller->defaultState(), 0,
+                                                          static_cast<int>(controller->states().size()) - 1);
   }
 
   void bind(SceneObject& self) {
@@ -132,8 +135,9 @@ struct Animator::Runtime {
         if (channels[i].path == path) return static_cast<int>(i);
       SceneObject* o = path.empty() ? &self : self.findChild(path);
       if (!o) {
-        warnOnce("path:" + path, fmt::format("ANIM: [{}] no object at '{}' for the controller '{}'; its tracks are skipped",
-                                             self.path(), path, controller->source()));
+        warnOnce("path:" + path,
+                 fmt::format("ANIM: [{}] no object at '{}' for the controller '{}'; its tracks are skipped",
+                             self.path(), path, controller->source()));
         return -1;
       }
       Channel ch;
@@ -156,8 +160,9 @@ struct Animator::Runtime {
       const FieldInfo* f = type ? type->findField(t.field) : nullptr;
       if (!c || !f) {
         warnOnce("prop:" + t.path + ":" + t.component + "." + t.field,
-                 fmt::format("ANIM: [{}] no {} with field '{}' at '{}' for the controller '{}'; the track is skipped",
-                             self.path(), t.component, t.field, t.path, controller->source()));
+                 fmt::format(
+                     "ANIM: [{}] no {} with field '{}' at '{}' for the controller '{}'; the track is skipped",
+                     self.path(), t.component, t.field, t.path, controller->source()));
         return -1;
       }
       Property p;
@@ -174,13 +179,15 @@ struct Animator::Runtime {
         p.scratch = 0.0;
       } else if (now.is_array() && static_cast<int>(now.size()) == t.width) {
         for (int i = 0; i < t.width; ++i)
-          p.rest[i] = now[static_cast<std::size_t>(i)].is_number() ? now[static_cast<std::size_t>(i)].get<float>() : 0.0f;
+          p.rest[i] = now[static_cast<std::size_t>(i)].is_number()
+                          ? now[static_cast<std::size_t>(i)].get<float>()
+                          : 0.0f;
         p.scratch = Json::array();
         for (int i = 0; i < t.width; ++i) p.scratch.push_back(0.0);
       } else {
         warnOnce("prop:" + t.path + ":" + t.component + "." + t.field,
-                 fmt::format("ANIM: [{}] field {}.{} does not hold {} number(s); the track is skipped", self.path(),
-                             t.component, t.field, t.width));
+                 fmt::format("ANIM: [{}] field {}.{} does not hold {} number(s); the track is skipped",
+                             self.path(), t.component, t.field, t.width));
         return -1;
       }
       props.push_back(std::move(p));
@@ -197,7 +204,9 @@ struct Animator::Runtime {
             slot = channelFor(t.path);
             if (slot >= 0) {
               Channel& ch = channels[static_cast<std::size_t>(slot)];
-              (t.kind == TrackKind::Position ? ch.pos : t.kind == TrackKind::Rotation ? ch.rot : ch.scale) = true;
+              (t.kind == TrackKind::Position   ? ch.pos
+               : t.kind == TrackKind::Rotation ? ch.rot
+                                               : ch.scale) = true;
             }
           }
           slots.push_back(slot);
@@ -244,10 +253,18 @@ struct Animator::Runtime {
       const Vec4 v = tr.sample(t);
       const auto k = static_cast<std::size_t>(slot);
       switch (tr.kind) {
-        case TrackKind::Position: pose.pos[k] = Vec3(v); break;
-        case TrackKind::Rotation: pose.rot[k] = Quat(v.w, v.x, v.y, v.z); break;
-        case TrackKind::Scale: pose.scale[k] = Vec3(v); break;
-        case TrackKind::Property: pose.prop[k] = v; break;
+        case TrackKind::Position:
+          pose.pos[k] = Vec3(v);
+          break;
+        case TrackKind::Rotation:
+          pose.rot[k] = Quat(v.w, v.x, v.y, v.z);
+          break;
+        case TrackKind::Scale:
+          pose.scale[k] = Vec3(v);
+          break;
+        case TrackKind::Property:
+          pose.prop[k] = v;
+          break;
       }
     }
   }
@@ -260,7 +277,8 @@ struct Animator::Runtime {
     auto at = [&](double t) { return Vec3(tr.sample(static_cast<float>(t))); };
     if (!s->loop) return at(std::min(pb.time, len)) - at(std::min(pb.prevTime, len));
     const double kp = std::floor(pb.prevTime / len), kc = std::floor(pb.time / len);
-    return at(pb.time - kc * len) - at(pb.prevTime - kp * len) + static_cast<float>(kc - kp) * (at(len) - at(0.0));
+    return at(pb.time - kc * len) - at(pb.prevTime - kp * len) +
+           static_cast<float>(kc - kp) * (at(len) - at(0.0));
   }
 
   void collectEvents(Playback& pb) {
@@ -292,12 +310,24 @@ struct Animator::Runtime {
       const float v = params[static_cast<std::size_t>(c.param)];
       bool ok = false;
       switch (c.op) {
-        case CondOp::TriggerSet: ok = v != 0.0f; break;
-        case CondOp::BoolEquals: ok = (v != 0.0f) == (c.value != 0.0f); break;
-        case CondOp::Greater: ok = v > c.value; break;
-        case CondOp::Less: ok = v < c.value; break;
-        case CondOp::Equals: ok = std::fabs(v - c.value) < 1e-6f; break;
-        case CondOp::NotEquals: ok = std::fabs(v - c.value) >= 1e-6f; break;
+        case CondOp::TriggerSet:
+          ok = v != 0.0f;
+          break;
+        case CondOp::BoolEquals:
+          ok = (v != 0.0f) == (c.value != 0.0f);
+          break;
+        case CondOp::Greater:
+          ok = v > c.value;
+          break;
+        case CondOp::Less:
+          ok = v < c.value;
+          break;
+        case CondOp::Equals:
+          ok = std::fabs(v - c.value) < 1e-6f;
+          break;
+        case CondOp::NotEquals:
+          ok = std::fabs(v - c.value) >= 1e-6f;
+          break;
       }
       if (!ok) return false;
     }
@@ -390,7 +420,8 @@ bool Animator::ensureController() const {
   Runtime& rt = *m_rt;
   if (controller != rt.loadedPath) {
     rt.loadedPath = controller;
-    auto c = controller.empty() ? nullptr : world().requireSystem<AnimationSystem>().library().controller(controller);
+    auto c = controller.empty() ? nullptr
+                                : world().requireSystem<AnimationSystem>().library().controller(controller);
     rt.loadFailed = !c;
     rt.start(std::move(c));
   }
@@ -399,35 +430,40 @@ bool Animator::ensureController() const {
 
 int Animator::param(std::string_view name, int type, const char* what) const {
   if (!ensureController()) {
-    m_rt->warnOnce("nocontroller", fmt::format("ANIM: [{}] no controller loaded; parameter '{}' ignored", object().path(), name));
+    m_rt->warnOnce("nocontroller", fmt::format("ANIM: [{}] no controller loaded; parameter '{}' ignored",
+                                               object().path(), name));
     return -1;
   }
   const int i = m_rt->controller->findParameter(name);
   if (i < 0) {
-    m_rt->warnOnce(std::string(name), fmt::format("ANIM: [{}] no parameter '{}' in '{}'; ignored", object().path(), name,
-                                                  m_rt->controller->source()));
+    m_rt->warnOnce(std::string(name), fmt::format("ANIM: [{}] no parameter '{}' in '{}'; ignored",
+                                                  object().path(), name, m_rt->controller->source()));
     return -1;
   }
   const ParamType t = m_rt->controller->parameters()[static_cast<std::size_t>(i)].type;
   const bool numeric = t == ParamType::Float || t == ParamType::Int;
-  const bool fits = static_cast<int>(t) == type || (numeric && (type == static_cast<int>(ParamType::Float) ||
-                                                                 type == static_cast<int>(ParamType::Int)));
+  const bool fits =
+      static_cast<int>(t) == type ||
+      (numeric && (type == static_cast<int>(ParamType::Float) || type == static_cast<int>(ParamType::Int)));
   if (!fits) {
-    m_rt->warnOnce(std::string(name), fmt::format("ANIM: [{}] parameter '{}' of '{}' is not a {}; ignored", object().path(), name,
-                                                  m_rt->controller->source(), what));
+    m_rt->warnOnce(std::string(name), fmt::format("ANIM: [{}] parameter '{}' of '{}' is not a {}; ignored",
+                                                  object().path(), name, m_rt->controller->source(), what));
     return -1;
   }
   return i;
 }
 
 void Animator::setTrigger(std::string_view name) {
-  if (int i = param(name, static_cast<int>(ParamType::Trigger), "trigger"); i >= 0) m_rt->params[static_cast<std::size_t>(i)] = 1.0f;
+  if (int i = param(name, static_cast<int>(ParamType::Trigger), "trigger"); i >= 0)
+    m_rt->params[static_cast<std::size_t>(i)] = 1.0f;
 }
 void Animator::resetTrigger(std::string_view name) {
-  if (int i = param(name, static_cast<int>(ParamType::Trigger), "trigger"); i >= 0) m_rt->params[static_cast<std::size_t>(i)] = 0.0f;
+  if (int i = param(name, static_cast<int>(ParamType::Trigger), "trigger"); i >= 0)
+    m_rt->params[static_cast<std::size_t>(i)] = 0.0f;
 }
 void Animator::setBool(std::string_view name, bool value) {
-  if (int i = param(name, static_cast<int>(ParamType::Bool), "bool"); i >= 0) m_rt->params[static_cast<std::size_t>(i)] = value ? 1.0f : 0.0f;
+  if (int i = param(name, static_cast<int>(ParamType::Bool), "bool"); i >= 0)
+    m_rt->params[static_cast<std::size_t>(i)] = value ? 1.0f : 0.0f;
 }
 void Animator::setFloat(std::string_view name, float value) {
   if (int i = param(name, static_cast<int>(ParamType::Float), "float"); i >= 0) {
@@ -436,7 +472,8 @@ void Animator::setFloat(std::string_view name, float value) {
   }
 }
 void Animator::setInt(std::string_view name, int value) {
-  if (int i = param(name, static_cast<int>(ParamType::Int), "int"); i >= 0) m_rt->params[static_cast<std::size_t>(i)] = static_cast<float>(value);
+  if (int i = param(name, static_cast<int>(ParamType::Int), "int"); i >= 0)
+    m_rt->params[static_cast<std::size_t>(i)] = static_cast<float>(value);
 }
 bool Animator::getBool(std::string_view name) const {
   int i = param(name, static_cast<int>(ParamType::Bool), "bool");
@@ -465,7 +502,8 @@ bool Animator::play(std::string_view state, float normalizedTime) {
   }
   const int s = m_rt->controller->findState(state);
   if (s < 0) {
-    logWarning("ANIM: [{}] no state '{}' in '{}'; play ignored", object().path(), state, m_rt->controller->source());
+    logWarning("ANIM: [{}] no state '{}' in '{}'; play ignored", object().path(), state,
+               m_rt->controller->source());
     return false;
   }
   m_rt->enter(s, 0.0f, normalizedTime);
@@ -479,7 +517,8 @@ bool Animator::crossFade(std::string_view state, float duration) {
   }
   const int s = m_rt->controller->findState(state);
   if (s < 0) {
-    logWarning("ANIM: [{}] no state '{}' in '{}'; cross-fade ignored", object().path(), state, m_rt->controller->source());
+    logWarning("ANIM: [{}] no state '{}' in '{}'; cross-fade ignored", object().path(), state,
+               m_rt->controller->source());
     return false;
   }
   m_rt->enter(s, std::max(duration, 0.0f), 0.0f);
@@ -549,7 +588,8 @@ void Animator::evaluate(float dt) {
       rt.out.rot[i] = glm::slerp(rt.poseA.rot[i], rt.poseB.rot[i], w);
       rt.out.scale[i] = glm::mix(rt.poseA.scale[i], rt.poseB.scale[i], w);
     }
-    for (std::size_t i = 0; i < rt.props.size(); ++i) rt.out.prop[i] = glm::mix(rt.poseA.prop[i], rt.poseB.prop[i], w);
+    for (std::size_t i = 0; i < rt.props.size(); ++i)
+      rt.out.prop[i] = glm::mix(rt.poseA.prop[i], rt.poseB.prop[i], w);
   } else {
     rt.sample(rt.cur, rt.out);
   }
@@ -570,13 +610,14 @@ void Animator::evaluate(float dt) {
     if (p.width == 1) {
       p.scratch = static_cast<double>(rt.out.prop[i].x);
     } else {
-      for (int k = 0; k < p.width; ++k) p.scratch[static_cast<std::size_t>(k)] = static_cast<double>(rt.out.prop[i][k]);
+      for (int k = 0; k < p.width; ++k)
+        p.scratch[static_cast<std::size_t>(k)] = static_cast<double>(rt.out.prop[i][k]);
     }
     PropertyContext ctx;
     if (!p.info->access->read(c, p.scratch, ctx)) {
       p.broken = true;
-      logWarning("ANIM: [{}] cannot write {}.{} at '{}': {}; the track is skipped", object().path(), p.component, p.field,
-                 p.path, ctx.firstError);
+      logWarning("ANIM: [{}] cannot write {}.{} at '{}': {}; the track is skipped", object().path(),
+                 p.component, p.field, p.path, ctx.firstError);
     }
   }
 

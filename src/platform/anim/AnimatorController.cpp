@@ -80,16 +80,22 @@ TransitionCondition readCondition(const AnimatorController& c, const Json& j, co
     }
     return cond;
   }
-  const char* key = j.contains("equals") ? "equals" : j.contains("notEquals") ? "notEquals" : j.contains("greater") ? "greater" : "less";
-  cond.op = j.contains("equals") ? CondOp::Equals : j.contains("notEquals") ? CondOp::NotEquals
-           : j.contains("greater") ? CondOp::Greater : CondOp::Less;
+  const char* key = j.contains("equals")      ? "equals"
+                    : j.contains("notEquals") ? "notEquals"
+                    : j.contains("greater")   ? "greater"
+                                              : "less";
+  cond.op = j.contains("equals")      ? CondOp::Equals
+            : j.contains("notEquals") ? CondOp::NotEquals
+            : j.contains("greater")   ? CondOp::Greater
+                                      : CondOp::Less;
   cond.value = anim::number(j[key], where + "/" + key);
   return cond;
 }
 
 }  // namespace
 
-std::shared_ptr<AnimatorController> AnimatorController::load(const std::string& fullPath, AnimationLibrary& library) {
+std::shared_ptr<AnimatorController> AnimatorController::load(const std::string& fullPath,
+                                                             AnimationLibrary& library) {
   std::string text;
   if (!anim::readTextFile(fullPath, text)) {
     logError("ANIM: [{}] cannot read the controller file; the controller is not loaded", fullPath);
@@ -98,7 +104,8 @@ std::shared_ptr<AnimatorController> AnimatorController::load(const std::string& 
   return parse(text, fullPath, library);
 }
 
-std::shared_ptr<AnimatorController> AnimatorController::parse(const std::string& text, const std::string& source,
+std::shared_ptr<AnimatorController> AnimatorController::parse(const std::string& text,
+                                                              const std::string& source,
                                                               AnimationLibrary& library) {
   auto c = std::make_shared<AnimatorController>();
   c->m_source = source;
@@ -117,7 +124,8 @@ std::shared_ptr<AnimatorController> AnimatorController::parse(const std::string&
         ParamDef p;
         p.name = anim::text(anim::member(ps[i], "name", w), w + "/name");
         p.type = readParamType(anim::member(ps[i], "type", w), w + "/type");
-        if (c->findParameter(p.name) >= 0) throw LoadError{w + "/name", "duplicate parameter '" + p.name + "'"};
+        if (c->findParameter(p.name) >= 0)
+          throw LoadError{w + "/name", "duplicate parameter '" + p.name + "'"};
         if (ps[i].contains("default")) {
           const Json& d = ps[i]["default"];
           if (p.type == ParamType::Bool || p.type == ParamType::Trigger)
@@ -141,7 +149,8 @@ std::shared_ptr<AnimatorController> AnimatorController::parse(const std::string&
       if (ss[i].contains("speed")) s.speed = anim::number(ss[i]["speed"], w + "/speed");
       if (s.speed < 0.0f) throw LoadError{w + "/speed", "must not be negative"};
       loopSet.push_back(ss[i].contains("loop") ? (anim::boolean(ss[i]["loop"], w + "/loop") ? 1 : 0) : -1);
-      if (ss[i].contains("notifyOnExit")) s.notifyOnExit = anim::boolean(ss[i]["notifyOnExit"], w + "/notifyOnExit");
+      if (ss[i].contains("notifyOnExit"))
+        s.notifyOnExit = anim::boolean(ss[i]["notifyOnExit"], w + "/notifyOnExit");
       c->addState(std::move(s));
     }
     if (j.contains("default")) {
@@ -186,7 +195,8 @@ std::shared_ptr<AnimatorController> AnimatorController::parse(const std::string&
       }
     }
   } catch (const LoadError& e) {
-    logError("ANIM: [{}] at '{}': {}; the controller is not loaded", source, e.path.empty() ? "/" : e.path, e.message);
+    logError("ANIM: [{}] at '{}': {}; the controller is not loaded", source, e.path.empty() ? "/" : e.path,
+             e.message);
     return nullptr;
   } catch (const std::exception& e) {
     logError("ANIM: [{}] {}; the controller is not loaded", source, e.what());

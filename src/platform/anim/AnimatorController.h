@@ -75,8 +75,10 @@ class AnimatorController {
   /// Reads a controller file; its clips come from `library` (shared, loaded once). nullptr after one
   /// log line naming the file and the JSON path at fault. A clip that fails to load is logged by the
   /// clip loader and its state holds the rest pose.
-  [[nodiscard]] static std::shared_ptr<AnimatorController> load(const std::string& fullPath, AnimationLibrary& library);
-  [[nodiscard]] static std::shared_ptr<AnimatorController> parse(const std::string& text, const std::string& source,
+  [[nodiscard]] static std::shared_ptr<AnimatorController> load(const std::string& fullPath,
+                                                                AnimationLibrary& library);
+  [[nodiscard]] static std::shared_ptr<AnimatorController> parse(const std::string& text,
+                                                                 const std::string& source,
                                                                  AnimationLibrary& library);
 
   const std::string& source() const { return m_source; }

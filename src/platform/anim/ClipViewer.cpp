@@ -31,7 +31,11 @@ std::string resolve(const std::string& nameOrPath, const char* folder) {
 // A z-buffered flat-shaded rasteriser of boxes, enough to judge poses.
 class Sheet {
  public:
-  Sheet(int w, int h) : m_w(w), m_h(h), m_rgb(static_cast<std::size_t>(w * h * 3)), m_depth(static_cast<std::size_t>(w * h)) {}
+  Sheet(int w, int h)
+      : m_w(w),
+        m_h(h),
+        m_rgb(static_cast<std::size_t>(w * h * 3)),
+        m_depth(static_cast<std::size_t>(w * h)) {}
 
   void clearPanel(int px, int py, Color top, Color bottom) {
     for (int y = py; y < py + kPanelH; ++y) {
@@ -53,13 +57,15 @@ class Sheet {
 
   /// Draws the world-space box `m` (unit cube scaled and placed) seen through `view` into a panel.
   void box(const Mat4& m, const Mat4& view, Color color, int px, int py) {
-    static const int faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+    static const int faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1},
+                                    {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
     Vec3 world[8], screen[8];
     for (int i = 0; i < 8; ++i) {
       const Vec4 local((i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f, 1.0f);
       world[i] = Vec3(m * local);
       const Vec3 v = Vec3(view * Vec4(world[i], 1.0f));
-      screen[i] = Vec3(px + kPanelW * 0.5f + v.x * kPixelsPerMetre, py + kPanelH - 22.0f - v.y * kPixelsPerMetre, -v.z);
+      screen[i] = Vec3(px + kPanelW * 0.5f + v.x * kPixelsPerMetre,
+                       py + kPanelH - 22.0f - v.y * kPixelsPerMetre, -v.z);
     }
     const Vec3 light = glm::normalize(Vec3(0.4f, 0.9f, 0.5f));
     for (const auto& f : faces) {
@@ -119,10 +125,12 @@ class Sheet {
 
 }  // namespace
 
-bool runClipViewer(const std::string& rigName, const std::string& clipName, const std::string& screenshotPath) {
+bool runClipViewer(const std::string& rigName, const std::string& clipName,
+                   const std::string& screenshotPath) {
   if (screenshotPath.empty()) {
-    logError("ANIM: the windowed clip viewer needs the renderer, which is not part of this build yet; "
-             "use --screenshot FILE for a contact sheet");
+    logError(
+        "ANIM: the windowed clip viewer needs the renderer, which is not part of this build yet; "
+        "use --screenshot FILE for a contact sheet");
     return false;
   }
   World world(WorldConfig{1, true});
@@ -146,11 +154,12 @@ bool runClipViewer(const std::string& rigName, const std::string& clipName, cons
 
   std::vector<RigPart*> parts = rig->getComponentsInChildren<RigPart>();
   Sheet sheet(kPanelW * kColumns, kPanelH * 2);
-  const Mat4 side = glm::rotate(Mat4(1.0f), -kPi / 2, kUp);                    // looking at the right side
+  const Mat4 side = glm::rotate(Mat4(1.0f), -kPi / 2, kUp);  // looking at the right side
   const Mat4 threeQuarter = glm::rotate(Mat4(1.0f), -kPi / 5, kUp) * glm::rotate(Mat4(1.0f), 0.2f, kRight);
   for (int col = 0; col < kColumns; ++col) {
     // Non-looping clips show their last frame in the last column.
-    const float u = clip->loop() ? static_cast<float>(col) / kColumns : static_cast<float>(col) / (kColumns - 1);
+    const float u =
+        clip->loop() ? static_cast<float>(col) / kColumns : static_cast<float>(col) / (kColumns - 1);
     animator->play("Clip", u);
     animator->evaluate(0.0f);
     for (int row = 0; row < 2; ++row) {

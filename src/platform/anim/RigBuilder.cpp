@@ -52,7 +52,8 @@ void readRig(const std::string& path, RigDesc& rig, int depth, std::string& file
   const Json j = anim::parseJson(text);
   if (!j.is_object()) throw LoadError{"", "expected an object"};
   for (auto it = j.begin(); it != j.end(); ++it) {
-    static const char* known[] = {"base", "scale", "controller", "palette", "parts", "resize", "points", "comment", "name"};
+    static const char* known[] = {"base",   "scale",  "controller", "palette", "parts",
+                                  "resize", "points", "comment",    "name"};
     bool ok = false;
     for (const char* k : known) ok = ok || it.key() == k;
     if (!ok) throw LoadError{"/" + it.key(), "unknown rig field"};
@@ -129,7 +130,8 @@ SceneObject* buildRig(World& world, const std::string& path, Transform* parent, 
       colors.push_back(p.isPoint ? Color{} : resolveColor(rig, p));
     }
     for (const auto& [name, factor] : rig.resize)
-      if (std::find(names.begin(), names.end(), name) == names.end()) throw LoadError{"/resize/" + name, "no such part"};
+      if (std::find(names.begin(), names.end(), name) == names.end())
+        throw LoadError{"/resize/" + name, "no such part"};
   } catch (const LoadError& e) {
     logError("ANIM: [{}] at '{}': {}; the rig is not built", file, e.path.empty() ? "/" : e.path, e.message);
     return nullptr;

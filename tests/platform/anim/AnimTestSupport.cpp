@@ -21,9 +21,16 @@ void EventProbe::Check4Hit() {
   calls.push_back({"Check4Hit", world().clock().frameCount(), {}, 0.0f});
   if (destroyOnHit) world().destroyNow(object());
 }
-void EventProbe::Ready() { calls.push_back({"Ready", world().clock().frameCount(), {}, 0.0f}); }
-void EventProbe::PlaySFX(const std::string& name) { calls.push_back({"PlaySFX", world().clock().frameCount(), name, 0.0f}); }
-void EventProbe::AddForce(float force) { calls.push_back({"AddForce", world().clock().frameCount(), {}, force}); }
+void EventProbe::Ready() {
+  ++readyTotal;
+  calls.push_back({"Ready", world().clock().frameCount(), {}, 0.0f});
+}
+void EventProbe::PlaySFX(const std::string& name) {
+  calls.push_back({"PlaySFX", world().clock().frameCount(), name, 0.0f});
+}
+void EventProbe::AddForce(float force) {
+  calls.push_back({"AddForce", world().clock().frameCount(), {}, force});
+}
 
 int EventProbe::count(const std::string& op) const {
   int n = 0;
@@ -59,7 +66,8 @@ AnimFixture::~AnimFixture() {
 
 std::string AnimFixture::expand(std::string text) const {
   const std::string key = "{DIR}";
-  for (auto at = text.find(key); at != std::string::npos; at = text.find(key)) text.replace(at, key.size(), dir.string());
+  for (auto at = text.find(key); at != std::string::npos; at = text.find(key))
+    text.replace(at, key.size(), dir.string());
   return text;
 }
 

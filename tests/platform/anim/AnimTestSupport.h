@@ -24,6 +24,7 @@ class EventProbe : public Behaviour {
   };
   std::vector<Call> calls;
   bool destroyOnHit = false;
+  static inline int readyTotal = 0;  ///< Ready calls of every probe
 
   void Check4Hit();
   void Ready();

@@ -53,17 +53,29 @@ INSTANTIATE_TEST_SUITE_P(
     Clips, EventTiming,
     ::testing::Values(
         // 0.26 s lies between frames 15 (0.25 s) and 16 (0.2667 s); a 0.5 s loop passes it every 30 frames.
-        EventCase{"LoopingEveryPass", R"({ "length": 0.5, "loop": true, "events": [ { "time": 0.26, "op": "Check4Hit" } ] })",
-                  100, 1.0 / 60, {16, 46, 76}},
+        EventCase{"LoopingEveryPass",
+                  R"({ "length": 0.5, "loop": true, "events": [ { "time": 0.26, "op": "Check4Hit" } ] })",
+                  100,
+                  1.0 / 60,
+                  {16, 46, 76}},
         // A non-looping clip raises its end event once when the end is reached, never while it holds.
-        EventCase{"NonLoopingAtTheEnd", R"({ "length": 0.31, "events": [ { "time": 0.31, "op": "Check4Hit" } ] })",
-                  60, 1.0 / 60, {19}},
-        EventCase{"AtTimeZeroOnTheFirstAdvance", R"({ "length": 1.0, "events": [ { "time": 0, "op": "Check4Hit" } ] })",
-                  10, 1.0 / 60, {1}},
+        EventCase{"NonLoopingAtTheEnd",
+                  R"({ "length": 0.31, "events": [ { "time": 0.31, "op": "Check4Hit" } ] })",
+                  60,
+                  1.0 / 60,
+                  {19}},
+        EventCase{"AtTimeZeroOnTheFirstAdvance",
+                  R"({ "length": 1.0, "events": [ { "time": 0, "op": "Check4Hit" } ] })",
+                  10,
+                  1.0 / 60,
+                  {1}},
         // One long frame crossing the loop's end raises the events of both passes it touched.
-        EventCase{"LongFrameAcrossTheLoop",
-                  R"({ "length": 0.1, "loop": true, "events": [ { "time": 0.02, "op": "Check4Hit" }, { "time": 0.08, "op": "Check4Hit" } ] })",
-                  1, 0.24, {1, 1, 1, 1, 1}}));
+        EventCase{
+            "LongFrameAcrossTheLoop",
+            R"({ "length": 0.1, "loop": true, "events": [ { "time": 0.02, "op": "Check4Hit" }, { "time": 0.08, "op": "Check4Hit" } ] })",
+            1,
+            0.24,
+            {1, 1, 1, 1, 1}}));
 
 TEST_F(AnimatorPlayback, EventsCarryTheirArgumentToTheNamedOperation) {
   single(R"({ "length": 1.0, "events": [ { "time": 0.1, "op": "PlaySFX", "text": "Whoosh" },
@@ -89,10 +101,14 @@ TEST_F(AnimatorPlayback, TimeScaleZeroFreezesPoseAndEvents) {
 }
 
 TEST_F(AnimatorPlayback, AReceiverThatDestroysTheObjectEndsTheDispatch) {
-  single(R"({ "length": 1.0, "events": [ { "time": 0.1, "op": "Check4Hit" }, { "time": 0.1, "op": "Ready" } ] })");
+  single(
+      R"({ "length": 1.0, "events": [ { "time": 0.1, "op": "Check4Hit" }, { "time": 0.1, "op": "Ready" } ] })");
   probe->destroyOnHit = true;
+  EventProbe::readyTotal = 0;
+  const Ref<SceneObject> object(animated);
   step(20);
-  EXPECT_TRUE(animated->isDestroyed());
+  EXPECT_FALSE(object) << "destroyed by the first event";
+  EXPECT_EQ(EventProbe::readyTotal, 0) << "the dispatch stops with the object";
   step(5);
   EXPECT_EQ(w().system<AnimationSystem>()->animatorCount(), 0u);
 }
@@ -249,7 +265,8 @@ TEST_F(CrossFade, WeightsGrowLinearlyAndBlendBothPoses) {
   a.setTrigger("Raise");
   step();
   EXPECT_TRUE(a.isInTransition());
-  EXPECT_NEAR(a.transitionWeight(), 0.0f, 1e-6f) << "the frame that takes the transition still shows the old pose";
+  EXPECT_NEAR(a.transitionWeight(), 0.0f, 1e-6f)
+      << "the frame that takes the transition still shows the old pose";
   for (int f = 1; f <= 5; ++f) {
     step();
     const float w = f * kFrame / 0.1f;

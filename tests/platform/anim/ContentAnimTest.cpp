@@ -50,11 +50,11 @@ TEST(AnimContent, MovesRaiseTheEventsTheGameplayWaitsFor) {
     const char* op;
   };
   const Need needs[] = {
-      {"Punch1", "Check4Hit"},      {"Punch2", "Check4Hit"},      {"Punch3", "Check4Hit"},
-      {"Kick1", "Check4Hit"},       {"Kick2", "Check4Hit"},       {"JumpKick", "Check4Hit"},
-      {"GroundPunch", "Check4Hit"}, {"GroundKick", "Check4Hit"},  {"WeaponAttack", "Check4Hit"},
+      {"Punch1", "Check4Hit"},       {"Punch2", "Check4Hit"},       {"Punch3", "Check4Hit"},
+      {"Kick1", "Check4Hit"},        {"Kick2", "Check4Hit"},        {"JumpKick", "Check4Hit"},
+      {"GroundPunch", "Check4Hit"},  {"GroundKick", "Check4Hit"},   {"WeaponAttack", "Check4Hit"},
       {"EnemyAttack1", "Check4Hit"}, {"EnemyAttack2", "Check4Hit"}, {"EnemyAttack3", "Check4Hit"},
-      {"Lift", "Check4PickUp"},     {"Throw", "Check4Throw"},
+      {"Lift", "Check4PickUp"},      {"Throw", "Check4Throw"},
   };
   for (const Need& n : needs) {
     auto clip = lib.clip(std::string("anim/clips/") + n.clip + ".json");
@@ -72,8 +72,9 @@ TEST(AnimContent, MovesRaiseTheEventsTheGameplayWaitsFor) {
     auto ctl = lib.controller(c);
     ASSERT_NE(ctl, nullptr);
     for (const StateDef& s : ctl->states()) {
-      const bool attack = s.name.rfind("Punch", 0) == 0 || s.name.rfind("Kick", 0) == 0 || s.name.rfind("Attack", 0) == 0 ||
-                          s.name.rfind("Ground", 0) == 0 || s.name == "JumpKick" || s.name == "WeaponAttack";
+      const bool attack = s.name.rfind("Punch", 0) == 0 || s.name.rfind("Kick", 0) == 0 ||
+                          s.name.rfind("Attack", 0) == 0 || s.name.rfind("Ground", 0) == 0 ||
+                          s.name == "JumpKick" || s.name == "WeaponAttack";
       if (!attack || s.name == "GroundHit") continue;
       EXPECT_TRUE(s.clip && s.clip->hasEvent("Check4Hit")) << c << " " << s.name;
     }
@@ -86,17 +87,28 @@ TEST(AnimContent, ControllersDefineTheParametersTheGameplaySets) {
     const char* name;
     ParamType type;
   };
-  const P fighter[] = {{"JumpUp", ParamType::Trigger},          {"Hit1", ParamType::Trigger},
-                       {"Hit2", ParamType::Trigger},            {"Idle", ParamType::Trigger},
-                       {"KnockDown_Up", ParamType::Trigger},    {"KnockDown_Down", ParamType::Trigger},
-                       {"KnockDown_End", ParamType::Trigger},   {"StandUp", ParamType::Trigger},
-                       {"Pickup", ParamType::Trigger},          {"PK_Pickup_Success", ParamType::Trigger},
-                       {"PK_Pickup_Fail", ParamType::Trigger},  {"isGrounded", ParamType::Bool},
-                       {"Falling", ParamType::Bool},            {"JumpInProgress", ParamType::Bool},
-                       {"JumpKickActive", ParamType::Bool},     {"Defend", ParamType::Bool},
-                       {"Death", ParamType::Bool},              {"MovementSpeed", ParamType::Float},
-                       {"Punch1", ParamType::Trigger},          {"Kick1", ParamType::Trigger},
-                       {"JumpKick", ParamType::Trigger},        {"PK_Picking", ParamType::Trigger},
+  const P fighter[] = {{"JumpUp", ParamType::Trigger},
+                       {"Hit1", ParamType::Trigger},
+                       {"Hit2", ParamType::Trigger},
+                       {"Idle", ParamType::Trigger},
+                       {"KnockDown_Up", ParamType::Trigger},
+                       {"KnockDown_Down", ParamType::Trigger},
+                       {"KnockDown_End", ParamType::Trigger},
+                       {"StandUp", ParamType::Trigger},
+                       {"Pickup", ParamType::Trigger},
+                       {"PK_Pickup_Success", ParamType::Trigger},
+                       {"PK_Pickup_Fail", ParamType::Trigger},
+                       {"isGrounded", ParamType::Bool},
+                       {"Falling", ParamType::Bool},
+                       {"JumpInProgress", ParamType::Bool},
+                       {"JumpKickActive", ParamType::Bool},
+                       {"Defend", ParamType::Bool},
+                       {"Death", ParamType::Bool},
+                       {"MovementSpeed", ParamType::Float},
+                       {"Punch1", ParamType::Trigger},
+                       {"Kick1", ParamType::Trigger},
+                       {"JumpKick", ParamType::Trigger},
+                       {"PK_Picking", ParamType::Trigger},
                        {"PK_Throw", ParamType::Trigger}};
   const P enemy[] = {{"Idle", ParamType::Trigger},           {"Hit1", ParamType::Trigger},
                      {"Hit2", ParamType::Trigger},           {"Defend", ParamType::Trigger},
