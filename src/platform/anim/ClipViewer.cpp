@@ -21,7 +21,7 @@ namespace kb {
 namespace {
 
 constexpr int kPanelW = 220, kPanelH = 280, kColumns = 8;
-constexpr float kPixelsPerMetre = 105.0f;
+constexpr float kPanelMetres = 2.6f;  // width of street one panel shows for a rig of scale 1
 
 std::string resolve(const std::string& nameOrPath, const char* folder) {
   if (nameOrPath.size() > 5 && nameOrPath.compare(nameOrPath.size() - 5, 5, ".json") == 0) return nameOrPath;
@@ -31,8 +31,9 @@ std::string resolve(const std::string& nameOrPath, const char* folder) {
 // A z-buffered flat-shaded rasteriser of boxes, enough to judge poses.
 class Sheet {
  public:
-  Sheet(int w, int h)
-      : m_w(w),
+  Sheet(int w, int h, float pixelsPerMetre)
+      : m_ppm(pixelsPerMetre),
+        m_w(w),
         m_h(h),
         m_rgb(static_cast<std::size_t>(w * h * 3)),
         m_depth(static_cast<std::size_t>(w * h)) {}
@@ -64,8 +65,7 @@ class Sheet {
       const Vec4 local((i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f, 1.0f);
       world[i] = Vec3(m * local);
       const Vec3 v = Vec3(view * Vec4(world[i], 1.0f));
-      screen[i] = Vec3(px + kPanelW * 0.5f + v.x * kPixelsPerMetre,
-                       py + kPanelH - 22.0f - v.y * kPixelsPerMetre, -v.z);
+      screen[i] = Vec3(px + kPanelW * 0.5f + v.x * m_ppm, py + kPanelH - 22.0f - v.y * m_ppm, -v.z);
     }
     const Vec3 light = glm::normalize(Vec3(0.4f, 0.9f, 0.5f));
     for (const auto& f : faces) {
@@ -118,6 +118,7 @@ class Sheet {
       }
   }
 
+  float m_ppm;
   int m_w, m_h;
   std::vector<unsigned char> m_rgb;
   std::vector<float> m_depth;
@@ -153,7 +154,8 @@ bool runClipViewer(const std::string& rigName, const std::string& clipName,
   animator->rebind();
 
   std::vector<RigPart*> parts = rig->getComponentsInChildren<RigPart>();
-  Sheet sheet(kPanelW * kColumns, kPanelH * 2);
+  const float scale = std::max(rig->transform().localScale().y, 0.1f);
+  Sheet sheet(kPanelW * kColumns, kPanelH * 2, kPanelW / (kPanelMetres * scale));
   const Mat4 side = glm::rotate(Mat4(1.0f), -kPi / 2, kUp);  // looking at the right side
   const Mat4 threeQuarter = glm::rotate(Mat4(1.0f), -kPi / 5, kUp) * glm::rotate(Mat4(1.0f), 0.2f, kRight);
   for (int col = 0; col < kColumns; ++col) {

@@ -9,6 +9,7 @@
 #include "platform/anim/AnimationLibrary.h"
 #include "platform/anim/AnimationSystem.h"
 #include "platform/anim/AnimatorController.h"
+#include "platform/anim/ClipViewer.h"
 #include "platform/anim/RigBuilder.h"
 #include "platform/anim/RigPart.h"
 #include "platform/core/Log.h"
@@ -202,6 +203,23 @@ TEST_F(Rigs, ABadRigFileLeavesNothingBehind) {
   write("rig2.json", R"({ "parts": [ { "name": "Hips", "size": [1, 1, 1], "color": "nopalette" } ] })");
   EXPECT_EQ(buildRig(w(), (dir / "rig2.json").string()), nullptr);
   EXPECT_TRUE(logs.contains("'/parts/0/color'")) << logs.text();
+}
+
+}  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST_F(Rigs, TheClipViewerWritesAContactSheetAndRefusesWhatItCannotShow) {
+  const std::string png = (dir / "sheet.png").string();
+  ASSERT_TRUE(runClipViewer("Fighter_Red", "Punch1", png)) << logs.text();
+  ASSERT_TRUE(fs::exists(png));
+  EXPECT_GT(fs::file_size(png), 4000u) << "eight panels of a posed rig, not a blank sheet";
+  logs.clear();
+  EXPECT_FALSE(runClipViewer("Fighter_Red", "NoSuchClip", png));
+  EXPECT_FALSE(runClipViewer("Fighter_Red", "Punch1", ""));
+  EXPECT_EQ(logs.countAtLeast(LogLevel::Error), 2) << logs.text();
 }
 
 }  // namespace
