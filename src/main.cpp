@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "platform/anim/ClipViewer.h"
 #include "platform/app/Runner.h"
 
 int main(int argc, char** argv) {
@@ -20,6 +21,9 @@ int main(int argc, char** argv) {
   app.add_option("--script", opt.scriptPath, "Run the timed commands of FILE");
   app.add_option("--data-dir", opt.dataDir, "Directory of the settings store (default: XDG data dir)");
   app.add_option("--screenshot", opt.screenshotPath, "Write a PNG of the last frame to FILE");
+  std::vector<std::string> viewClip;
+  app.add_option("--view-clip", viewClip, "Show CLIP playing on RIG (names or .json paths); with --screenshot, a contact sheet")
+      ->expected(2);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -27,6 +31,7 @@ int main(int argc, char** argv) {
     int code = app.exit(e);
     return code == 0 ? 0 : 2;
   }
+  if (viewClip.size() == 2) return kb::runClipViewer(viewClip[0], viewClip[1], opt.screenshotPath) ? 0 : 1;
   if (opt.headless && opt.frames < 0 && opt.seconds < 0) {
     std::fprintf(stderr, "kerbside: headless run without --frames or --seconds; running 10 seconds\n");
     opt.seconds = 10;

@@ -1,0 +1,186 @@
+#include "platform/anim/ClipViewer.h"
+
+#include <stb/stb_image_write.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "platform/anim/AnimationClip.h"
+#include "platform/anim/AnimationSystem.h"
+#include "platform/anim/Animator.h"
+#include "platform/anim/AnimatorController.h"
+#include "platform/anim/RigBuilder.h"
+#include "platform/anim/RigPart.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+
+namespace kb {
+
+namespace {
+
+constexpr int kPanelW = 220, kPanelH = 280, kColumns = 8;
+constexpr float kPanelMetres = 2.6f;  // width of street one panel shows for a rig of scale 1
+
+std::string resolve(const std::string& nameOrPath, const char* folder) {
+  if (nameOrPath.size() > 5 && nameOrPath.compare(nameOrPath.size() - 5, 5, ".json") == 0) return nameOrPath;
+  return std::string(folder) + nameOrPath + ".json";
+}
+
+// A z-buffered flat-shaded rasteriser of boxes, enough to judge poses.
+class Sheet {
+ public:
+  Sheet(int w, int h, float pixelsPerMetre)
+      : m_ppm(pixelsPerMetre),
+        m_w(w),
+        m_h(h),
+        m_rgb(static_cast<std::size_t>(w * h * 3)),
+        m_depth(static_cast<std::size_t>(w * h)) {}
+
+  void clearPanel(int px, int py, Color top, Color bottom) {
+    for (int y = py; y < py + kPanelH; ++y) {
+      const Color c = lerp(top, bottom, static_cast<float>(y - py) / kPanelH);
+      for (int x = px; x < px + kPanelW; ++x) {
+        put(x, y, c);
+        m_depth[static_cast<std::size_t>(y * m_w + x)] = 1e9f;
+      }
+    }
+    for (int x = px; x < px + kPanelW; ++x) {
+      put(x, py, Color(0.1f, 0.1f, 0.12f));
+      put(x, py + kPanelH - 1, Color(0.1f, 0.1f, 0.12f));
+    }
+    for (int y = py; y < py + kPanelH; ++y) {
+      put(px, y, Color(0.1f, 0.1f, 0.12f));
+      put(px + kPanelW - 1, y, Color(0.1f, 0.1f, 0.12f));
+    }
+  }
+
+  /// Draws the world-space box `m` (unit cube scaled and placed) seen through `view` into a panel.
+  void box(const Mat4& m, const Mat4& view, Color color, int px, int py) {
+    static const int faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1},
+                                    {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+    Vec3 world[8], screen[8];
+    for (int i = 0; i < 8; ++i) {
+      const Vec4 local((i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f, 1.0f);
+      world[i] = Vec3(m * local);
+      const Vec3 v = Vec3(view * Vec4(world[i], 1.0f));
+      screen[i] = Vec3(px + kPanelW * 0.5f + v.x * m_ppm, py + kPanelH - 22.0f - v.y * m_ppm, -v.z);
+    }
+    const Vec3 light = glm::normalize(Vec3(0.4f, 0.9f, 0.5f));
+    for (const auto& f : faces) {
+      Vec3 n = glm::cross(world[f[1]] - world[f[0]], world[f[3]] - world[f[0]]);
+      if (glm::length(n) < 1e-9f) continue;
+      n = glm::normalize(n);
+      const float shade = 0.45f + 0.55f * std::max(0.0f, glm::dot(n, light));
+      const Color c(color.r * shade, color.g * shade, color.b * shade);
+      tri(screen[f[0]], screen[f[1]], screen[f[2]], c, px, py);
+      tri(screen[f[0]], screen[f[2]], screen[f[3]], c, px, py);
+    }
+  }
+
+  void floorLine(int px, int py) {
+    for (int x = px + 1; x < px + kPanelW - 1; ++x) put(x, py + kPanelH - 22, Color(0.3f, 0.3f, 0.32f));
+  }
+
+  bool save(const std::string& path) const {
+    return stbi_write_png(path.c_str(), m_w, m_h, 3, m_rgb.data(), m_w * 3) != 0;
+  }
+
+ private:
+  void put(int x, int y, Color c) {
+    if (x < 0 || y < 0 || x >= m_w || y >= m_h) return;
+    auto* p = &m_rgb[static_cast<std::size_t>((y * m_w + x) * 3)];
+    p[0] = static_cast<unsigned char>(std::clamp(c.r, 0.0f, 1.0f) * 255.0f);
+    p[1] = static_cast<unsigned char>(std::clamp(c.g, 0.0f, 1.0f) * 255.0f);
+    p[2] = static_cast<unsigned char>(std::clamp(c.b, 0.0f, 1.0f) * 255.0f);
+  }
+
+  void tri(Vec3 a, Vec3 b, Vec3 c, Color col, int px, int py) {
+    const int x0 = std::max(px + 1, static_cast<int>(std::floor(std::min({a.x, b.x, c.x}))));
+    const int x1 = std::min(px + kPanelW - 2, static_cast<int>(std::ceil(std::max({a.x, b.x, c.x}))));
+    const int y0 = std::max(py + 1, static_cast<int>(std::floor(std::min({a.y, b.y, c.y}))));
+    const int y1 = std::min(py + kPanelH - 2, static_cast<int>(std::ceil(std::max({a.y, b.y, c.y}))));
+    const float area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+    if (std::fabs(area) < 1e-6f) return;
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) {
+        const float sx = x + 0.5f, sy = y + 0.5f;
+        const float w0 = ((b.x - sx) * (c.y - sy) - (b.y - sy) * (c.x - sx)) / area;
+        const float w1 = ((c.x - sx) * (a.y - sy) - (c.y - sy) * (a.x - sx)) / area;
+        const float w2 = 1.0f - w0 - w1;
+        if (w0 < 0 || w1 < 0 || w2 < 0) continue;
+        const float z = w0 * a.z + w1 * b.z + w2 * c.z;
+        float& d = m_depth[static_cast<std::size_t>(y * m_w + x)];
+        if (z >= d) continue;
+        d = z;
+        put(x, y, col);
+      }
+  }
+
+  float m_ppm;
+  int m_w, m_h;
+  std::vector<unsigned char> m_rgb;
+  std::vector<float> m_depth;
+};
+
+}  // namespace
+
+bool runClipViewer(const std::string& rigName, const std::string& clipName,
+                   const std::string& screenshotPath) {
+  if (screenshotPath.empty()) {
+    logError(
+        "ANIM: the windowed clip viewer needs the renderer, which is not part of this build yet; "
+        "use --screenshot FILE for a contact sheet");
+    return false;
+  }
+  World world(WorldConfig{1, true});
+  const std::string clipPath = resolve(clipName, "anim/clips/");
+  auto clip = world.requireSystem<AnimationSystem>().library().clip(clipPath);
+  if (!clip) return false;
+  SceneObject* rig = buildRig(world, resolve(rigName, "anim/rigs/"));
+  if (!rig) return false;
+  auto* animator = rig->getComponent<Animator>();
+  if (!animator) animator = rig->addComponent<Animator>();
+  auto controller = std::make_shared<AnimatorController>();
+  controller->setSource(clipPath);
+  StateDef s;
+  s.name = "Clip";
+  s.clipPath = clipPath;
+  s.clip = clip;
+  s.loop = clip->loop();
+  controller->addState(std::move(s));
+  animator->setController(controller);
+  animator->rebind();
+
+  std::vector<RigPart*> parts = rig->getComponentsInChildren<RigPart>();
+  const float scale = std::max(rig->transform().localScale().y, 0.1f);
+  Sheet sheet(kPanelW * kColumns, kPanelH * 2, kPanelW / (kPanelMetres * scale));
+  const Mat4 side = glm::rotate(Mat4(1.0f), -kPi / 2, kUp);  // looking at the right side
+  const Mat4 threeQuarter = glm::rotate(Mat4(1.0f), -kPi / 5, kUp) * glm::rotate(Mat4(1.0f), 0.2f, kRight);
+  for (int col = 0; col < kColumns; ++col) {
+    // Non-looping clips show their last frame in the last column.
+    const float u =
+        clip->loop() ? static_cast<float>(col) / kColumns : static_cast<float>(col) / (kColumns - 1);
+    animator->play("Clip", u);
+    animator->evaluate(0.0f);
+    for (int row = 0; row < 2; ++row) {
+      const int px = col * kPanelW, py = row * kPanelH;
+      sheet.clearPanel(px, py, Color(0.86f, 0.9f, 0.95f), Color(0.62f, 0.68f, 0.76f));
+      sheet.floorLine(px, py);
+      const Mat4& view = row == 0 ? side : threeQuarter;
+      for (RigPart* p : parts) {
+        const Mat4 m = glm::scale(glm::translate(p->transform().localToWorld(), p->offset), p->size);
+        sheet.box(m, view, p->color, px, py);
+      }
+    }
+  }
+  if (!sheet.save(screenshotPath)) {
+    logError("ANIM: [{}] cannot write the contact sheet", screenshotPath);
+    return false;
+  }
+  logInfo("ANIM: contact sheet of '{}' on '{}' written to {}", clipPath, rigName, screenshotPath);
+  return true;
+}
+
+}  // namespace kb
