@@ -9,6 +9,9 @@
 #include "platform/app/TraceWriter.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/input/InputScript.h"
+#include "platform/input/InputSystem.h"
+#include "platform/store/SettingsStore.h"
 
 namespace kb {
 
@@ -21,8 +24,24 @@ std::vector<std::function<bool(World&)>>& RunHooks::onFrameEnd() {
   return v;
 }
 
+namespace {
+// Input commands of scripts go through the same path as device events (queued for the poll phase).
+void addInputScriptCommands() {
+  static bool added = false;
+  if (added) return;
+  added = true;
+  Script::addHandler([](World&, std::string_view command, bool& handled, std::string& error) {
+    std::string_view verb = command.substr(0, command.find(' '));
+    if (verb != "key" && verb != "axis" && verb != "pointer") return true;
+    handled = true;
+    return queueScriptCommand(command, &error);
+  });
+}
+}  // namespace
+
 int run(const RunOptions& opt) {
   registerSmokeScene();
+  addInputScriptCommands();
   Script::clearQuit();
 
   Script script;
@@ -43,10 +62,19 @@ int run(const RunOptions& opt) {
     }
   }
 
+  // The settings store of the whole process: --data-dir, else the XDG data directory.
+  auto store = SettingsStore::openOrDefault(opt.dataDir);
+  if (!store) {
+    logError("kerbside: cannot open the settings store in '{}'", opt.dataDir);
+    return 2;
+  }
+  SettingsStore::setShared(std::move(store));
+
   World world(WorldConfig{opt.seed, opt.headless});
   if (traceFile) world.addSystem(std::make_unique<TraceWriter>(world, traceFile));
   auto* scriptSystem = new ScriptSystem(world, std::move(script));
   world.addSystem(std::unique_ptr<WorldSystem>(scriptSystem));
+  world.requireSystem<InputSystem>();
   for (auto& hook : RunHooks::onWorldCreated())
     if (!hook(world, opt)) return 1;
 

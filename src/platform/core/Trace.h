@@ -21,6 +21,7 @@ class Trace {
   void publish(std::string key, TraceValue value) {
     if (m_enabled) m_frame.push_back({std::move(key), std::move(value)});
   }
+  void publish(std::string key, bool value) { publish(std::move(key), TraceValue(value)); }
   void publish(std::string key, int value) { publish(std::move(key), TraceValue(std::int64_t(value))); }
   void publish(std::string key, float value) { publish(std::move(key), TraceValue(double(value))); }
   void publish(std::string key, const char* value) { publish(std::move(key), TraceValue(std::string(value))); }

@@ -1,0 +1,215 @@
+#include "platform/store/SettingsStore.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <system_error>
+
+#include "platform/core/Log.h"
+#include "platform/store/AtomicFile.h"
+
+namespace kb {
+namespace {
+
+// A settings file is a few kilobytes; anything this large is not one, and is not read into memory.
+constexpr std::size_t kMaxFileBytes = 16u << 20;
+constexpr int kMaxCorruptCopies = 10000;
+
+std::unique_ptr<SettingsStore>& sharedSlot() {
+  static std::unique_ptr<SettingsStore> store;
+  return store;
+}
+
+}  // namespace
+
+SettingsStore::SettingsStore(std::filesystem::path filePath) : m_filePath(std::move(filePath)) {}
+
+SettingsStore::~SettingsStore() = default;
+
+std::unique_ptr<SettingsStore> SettingsStore::createInMemory() {
+  return std::unique_ptr<SettingsStore>(new SettingsStore({}));
+}
+
+std::unique_ptr<SettingsStore> SettingsStore::open(const std::filesystem::path& directory) {
+  std::unique_ptr<SettingsStore> store(new SettingsStore(directory / kFileName));
+  store->load();
+  return store;
+}
+
+std::unique_ptr<SettingsStore> SettingsStore::openOrDefault(const std::filesystem::path& directory) {
+  std::filesystem::path dir = directory.empty() ? defaultDirectory() : directory;
+  if (dir.empty()) {
+    logWarning(
+        "STORE: no data directory (neither XDG_DATA_HOME nor HOME is set); settings are kept in "
+        "memory for this run only");
+    return createInMemory();
+  }
+  return open(dir);
+}
+
+std::filesystem::path SettingsStore::defaultDirectory() {
+  // The XDG rules say a relative XDG_DATA_HOME is invalid and must be ignored.
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && xdg[0] == '/') return std::filesystem::path(xdg) / "kerbside";
+  const char* home = std::getenv("HOME");
+  if (home && home[0] == '/') return std::filesystem::path(home) / ".local" / "share" / "kerbside";
+  return {};
+}
+
+SettingsStore& SettingsStore::shared() {
+  auto& slot = sharedSlot();
+  if (!slot) slot = createInMemory();
+  return *slot;
+}
+
+std::unique_ptr<SettingsStore> SettingsStore::setShared(std::unique_ptr<SettingsStore> store) {
+  auto& slot = sharedSlot();
+  std::unique_ptr<SettingsStore> previous = std::move(slot);
+  slot = store ? std::move(store) : createInMemory();
+  return previous;
+}
+
+void SettingsStore::load() {
+  std::error_code ec;
+  std::filesystem::path dir = m_filePath.parent_path();
+  std::filesystem::create_directories(dir, ec);
+  if (ec) {
+    logError("STORE: [{}] cannot create the data directory ({}); changes stay in memory", dir.string(),
+             ec.message());
+    return;
+  }
+  std::filesystem::file_status status = std::filesystem::symlink_status(m_filePath, ec);
+  if (status.type() == std::filesystem::file_type::not_found) return;  // first run
+
+  std::string text, error;
+  if (!readWholeFile(m_filePath, kMaxFileBytes, text, error)) {
+    setAsideBadFile(error);
+    return;
+  }
+  SettingsDecodeResult decoded = decodeSettings(text);
+  if (!decoded.ok()) {
+    setAsideBadFile(decoded.error);
+    return;
+  }
+  m_values = std::move(decoded.values);
+}
+
+void SettingsStore::setAsideBadFile(const std::string& reason) {
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(m_filePath, ec)) {
+    for (int n = 1; n <= kMaxCorruptCopies; ++n) {
+      std::filesystem::path copy = m_filePath;
+      copy += ".corrupt-" + std::to_string(n);
+      // copy_options::none refuses to overwrite, so earlier copies survive.
+      if (std::filesystem::copy_file(m_filePath, copy, std::filesystem::copy_options::none, ec)) {
+        logWarning(
+            "STORE: [{}] is not a readable settings file ({}); kept a copy as {}, starting from "
+            "defaults",
+            m_filePath.string(), reason, copy.filename().string());
+        return;
+      }
+      if (ec != std::errc::file_exists) break;
+    }
+  } else {
+    ec = std::make_error_code(std::errc::not_supported);
+  }
+  // Nowhere to keep it: leave the file as it is rather than overwrite what may be the only copy.
+  m_keepBadFile = true;
+  logWarning(
+      "STORE: [{}] is not a readable settings file ({}); no copy could be kept ({}), so it is left "
+      "untouched, starting from defaults, changes stay in memory",
+      m_filePath.string(), reason, ec ? ec.message() : "too many copies");
+}
+
+int SettingsStore::getInt(std::string_view key, int defaultValue) const {
+  auto it = m_values.find(key);
+  if (it == m_values.end()) return defaultValue;
+  const int* v = std::get_if<int>(&it->second);
+  return v ? *v : defaultValue;
+}
+
+float SettingsStore::getFloat(std::string_view key, float defaultValue) const {
+  auto it = m_values.find(key);
+  if (it == m_values.end()) return defaultValue;
+  const float* v = std::get_if<float>(&it->second);
+  return v ? *v : defaultValue;
+}
+
+std::string SettingsStore::getString(std::string_view key, std::string_view defaultValue) const {
+  auto it = m_values.find(key);
+  if (it != m_values.end())
+    if (const std::string* v = std::get_if<std::string>(&it->second)) return *v;
+  return std::string(defaultValue);
+}
+
+bool SettingsStore::hasKey(std::string_view key) const { return m_values.find(key) != m_values.end(); }
+
+bool SettingsStore::setInt(std::string_view key, int value) { return set(key, value); }
+
+bool SettingsStore::setFloat(std::string_view key, float value) {
+  if (!std::isfinite(value)) {
+    logWarning("STORE: refused {} for key {} (not a finite number); the previous value stays",
+               std::to_string(value), settingsKeyForLog(key));
+    return false;
+  }
+  return set(key, value);
+}
+
+bool SettingsStore::setString(std::string_view key, std::string_view value) {
+  if (!isValidUtf8(value)) {
+    logWarning("STORE: refused a text for key {} that is not valid UTF-8; the previous value stays",
+               settingsKeyForLog(key));
+    return false;
+  }
+  return set(key, std::string(value));
+}
+
+bool SettingsStore::set(std::string_view key, SettingsValue value) {
+  if (!isValidUtf8(key)) {
+    logWarning("STORE: refused key {} (not valid UTF-8); nothing stored", settingsKeyForLog(key));
+    return false;
+  }
+  auto it = m_values.find(key);
+  if (it != m_values.end())
+    it->second = std::move(value);
+  else
+    m_values.emplace(std::string(key), std::move(value));
+  return save();
+}
+
+bool SettingsStore::deleteKey(std::string_view key) {
+  auto it = m_values.find(key);
+  if (it == m_values.end()) return true;
+  m_values.erase(it);
+  return save();
+}
+
+bool SettingsStore::deleteAll() {
+  m_values.clear();
+  return save();
+}
+
+bool SettingsStore::save() {
+  if (m_filePath.empty()) return true;
+  if (m_keepBadFile) {
+    logError(
+        "STORE: [{}] not written: the unreadable file there is kept as it is; the change stays in "
+        "memory",
+        m_filePath.string());
+    return false;
+  }
+  std::optional<std::string> text = encodeSettings(m_values);
+  if (!text) {
+    // The setters refuse what cannot be encoded, so this is a bug, not bad input.
+    logError("STORE: [{}] not written: a value could not be encoded; the change stays in memory",
+             m_filePath.string());
+    return false;
+  }
+  std::string error = writeFileAtomically(m_filePath, *text);
+  if (!error.empty()) {
+    logError("STORE: [{}] could not be written ({}); the change stays in memory", m_filePath.string(), error);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace kb

@@ -1,0 +1,100 @@
+#pragma once
+// SettingsStore: ints, floats and texts by key, kept in memory and written to disk on every change.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/store/SettingsFile.h"
+
+namespace kb {
+
+/// The settings store: values by key, each an int, a float or a text.
+///
+/// Keys are arbitrary UTF-8 text (spaces, quotes, slashes and all); they are data, never paths.
+/// A key holds one value of one type: setting it with another type replaces it. Reading a key with a
+/// different type than it holds returns the default, as if the key were absent.
+///
+/// Reads come from memory and never touch the disk. Each change is written to the file before the
+/// setter returns (synchronously, crash-safe: a crash or kill at any moment leaves the old or the new
+/// file, never a torn one); expect a few milliseconds per write. A file that cannot be read as a
+/// settings file is kept beside it as `settings.json.corrupt-<n>` and the store starts from defaults.
+///
+/// Main thread only (not synchronised). One process at a time may use a data directory.
+class SettingsStore {
+ public:
+  /// The file inside the data directory.
+  static constexpr const char* kFileName = "settings.json";
+
+  /// A store without a file: values live in memory only and every write succeeds. For headless tests
+  /// and as the process-wide store until a real one is installed.
+  static std::unique_ptr<SettingsStore> createInMemory();
+
+  /// A store kept in `directory`/settings.json; the directory is created if missing. Never fails: an
+  /// unreadable or corrupt file logs one warning and starts from defaults; a directory that cannot be
+  /// created logs an error and each later write reports failure.
+  static std::unique_ptr<SettingsStore> open(const std::filesystem::path& directory);
+
+  /// `open(directory)`, or the user's data directory when `directory` is empty (what `--data-dir`
+  /// overrides). Falls back to an in-memory store, with a warning, when no data directory is known.
+  static std::unique_ptr<SettingsStore> openOrDefault(const std::filesystem::path& directory);
+
+  /// The user's data directory per the XDG rules: `$XDG_DATA_HOME/kerbside` if that is an absolute
+  /// path, else `$HOME/.local/share/kerbside`. Empty when neither variable is usable.
+  static std::filesystem::path defaultDirectory();
+
+  /// The process-wide store. Until `setShared` installs one, an in-memory store (nothing persists).
+  /// The reference is valid until the next `setShared`.
+  static SettingsStore& shared();
+
+  /// Installs `store` as the process-wide store (null installs a fresh in-memory one) and returns the
+  /// previous store, so a test can put it back.
+  static std::unique_ptr<SettingsStore> setShared(std::unique_ptr<SettingsStore> store);
+
+  ~SettingsStore();
+  SettingsStore(const SettingsStore&) = delete;
+  SettingsStore& operator=(const SettingsStore&) = delete;
+
+  /// The value of `key` if it holds an int, else `defaultValue`.
+  int getInt(std::string_view key, int defaultValue = 0) const;
+  /// The value of `key` if it holds a float, else `defaultValue`. An int key is not read as a float.
+  float getFloat(std::string_view key, float defaultValue = 0.0f) const;
+  /// The value of `key` if it holds a text, else `defaultValue`.
+  std::string getString(std::string_view key, std::string_view defaultValue = {}) const;
+
+  /// Whether `key` holds a value of any type.
+  bool hasKey(std::string_view key) const;
+
+  /// Sets `key` and writes the file. Returns true when the value is on disk (always, for an in-memory
+  /// store). On a write failure it logs an error and returns false; the value is still held in memory
+  /// and goes to disk with the next write that succeeds. A key or text that is not valid UTF-8, or a
+  /// float that is not finite, is refused: a warning, false, and the previous value stays.
+  bool setInt(std::string_view key, int value);
+  bool setFloat(std::string_view key, float value);
+  bool setString(std::string_view key, std::string_view value);
+
+  /// Removes `key` (if present) and writes the file. Returns false only if the write failed.
+  bool deleteKey(std::string_view key);
+  /// Removes every key and writes the file. Returns false only if the write failed.
+  bool deleteAll();
+
+  /// The file written, e.g. `~/.local/share/kerbside/settings.json`; empty for an in-memory store.
+  const std::filesystem::path& filePath() const { return m_filePath; }
+  /// Number of keys held.
+  std::size_t size() const { return m_values.size(); }
+
+ private:
+  explicit SettingsStore(std::filesystem::path filePath);
+  void load();
+  void setAsideBadFile(const std::string& reason);
+  bool set(std::string_view key, SettingsValue value);
+  bool save();
+
+  std::filesystem::path m_filePath;
+  SettingsValues m_values;
+  /// Set when a bad file could not be copied aside: it is left untouched and writes are refused.
+  bool m_keepBadFile = false;
+};
+
+}  // namespace kb
