@@ -1,5 +1,7 @@
 #include "game/LevelDataRecords.h"
 
+#include <limits>
+
 #include "platform/core/SceneObject.h"
 
 KB_DEFINE_RECORD(SoundThemes_Data, "SoundThemes_Data")
@@ -74,6 +76,11 @@ ShopUnlock PlayerList::unlock() const {
   if (shopCost == 999) return ShopUnlock::Video;
   if (shopCost < 0) return ShopUnlock::LevelReached;
   return ShopUnlock::Diamonds;
+}
+
+int PlayerList::lockLevel() const {
+  if (shopCost >= 0) return 0;
+  return shopCost == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max() : -shopCost;
 }
 
 bool PlayerList::levelLockOpen(int levelReach) const {

@@ -99,8 +99,8 @@ struct PlayerList {
   ShopUnlock unlock() const;
   /// Diamonds asked for; 0 unless unlock() is Diamonds.
   int diamondPrice() const { return unlock() == ShopUnlock::Diamonds ? shopCost : 0; }
-  /// The level number a level lock shows (-shopCost); 0 for other codes.
-  int lockLevel() const { return shopCost < 0 ? -shopCost : 0; }
+  /// The level number a level lock shows (-shopCost, at most INT_MAX); 0 for other codes.
+  int lockLevel() const;
   /// For a level lock: true once the stored levelReach exceeds -shopCost (level -shopCost completed).
   bool levelLockOpen(int levelReach) const;
 };

@@ -145,13 +145,13 @@ TEST(LevelDataRecords, PriceCodes) {
   } cases[] = {
       {0, ShopUnlock::Free, 0, 0},        {999, ShopUnlock::Video, 0, 0},       {1, ShopUnlock::Diamonds, 1, 0},
       {998, ShopUnlock::Diamonds, 998, 0}, {1000, ShopUnlock::Diamonds, 1000, 0}, {-5, ShopUnlock::LevelReached, 0, 5},
-      {INT_MIN, ShopUnlock::LevelReached, 0, 0},
+      {INT_MIN, ShopUnlock::LevelReached, 0, INT_MAX},
   };
   for (auto& c : cases) {
-    PlayerList p{c.shopCost >= 0 ? 0 : 0, c.shopCost};
+    PlayerList p{0, c.shopCost};
     EXPECT_EQ(p.unlock(), c.unlock) << c.shopCost;
     EXPECT_EQ(p.diamondPrice(), c.diamonds) << c.shopCost;
-    if (c.shopCost != INT_MIN) EXPECT_EQ(p.lockLevel(), c.lockLevel) << c.shopCost;
+    EXPECT_EQ(p.lockLevel(), c.lockLevel) << c.shopCost;
   }
 }
 
