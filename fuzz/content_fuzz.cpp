@@ -70,7 +70,9 @@ std::filesystem::path g_root;
 }  // namespace
 
 KB_DEFINE_RECORD(FuzzStats, "FuzzStats")
-void FuzzStats::describe(kb::TypeBuilder<FuzzStats>& t) { t.field("hp", &FuzzStats::hp).field("curve", &FuzzStats::curve); }
+void FuzzStats::describe(kb::TypeBuilder<FuzzStats>& t) {
+  t.field("hp", &FuzzStats::hp).field("curve", &FuzzStats::curve);
+}
 
 KB_DEFINE_COMPONENT(FuzzProbe, "Probe")
 void FuzzProbe::describe(kb::TypeBuilder<FuzzProbe>& t) {
@@ -98,7 +100,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::ofstream(g_root / "templates/Base.json")
       << R"({"components": [{"type": "Probe", "fields": {"target": "Arm/Hand", "partner": "Arm"}}],
             "children": [{"name": "Arm", "components": [{"type": "Probe"}], "children": [{"name": "Hand"}]}]})";
-  std::ofstream(g_root / "templates/Self.json") << R"({"components": [{"type": "Probe", "fields": {"list": [{"template": "Self"}]}}]})";
+  std::ofstream(g_root / "templates/Self.json")
+      << R"({"components": [{"type": "Probe", "fields": {"list": [{"template": "Self"}]}}]})";
   std::ofstream(g_root / "build.json") << R"({"scenes": ["Start"]})";
   std::atexit([] {
     std::error_code ec;
@@ -130,7 +133,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const kb::SceneObject* o : copyTree)
     for (auto* p : o->getComponents<FuzzProbe>()) {
       if (protoTree.count(p->target.get())) fail("a clone refers into its template");
-      if (p->partner && protoTree.count(&p->partner->object())) fail("a clone's component refers into its template");
+      if (p->partner && protoTree.count(&p->partner->object()))
+        fail("a clone's component refers into its template");
     }
   world.step(2);
   return 0;

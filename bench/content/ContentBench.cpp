@@ -3,7 +3,6 @@
 // ratio says what reading JSON and references costs.
 
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -40,12 +39,15 @@ struct Folder {
     std::string objects;
     for (int i = 0; i < 100; ++i) {
       const std::string n = "Obj" + std::to_string(i);
-      objects += (i ? "," : "") + std::string(R"({"name": ")") + n + R"(", "position": [)" + std::to_string(i) +
+      objects += (i ? "," : "") + std::string(R"({"name": ")") + n + R"(", "position": [)" +
+                 std::to_string(i) +
                  R"(, 0, 0], "components": [{"type": "BenchProbe", "fields": {"hp": 5, "label": ")" + n +
                  R"(", "numbers": [1, 2, 3], "target": ")" + n + R"(/A/A1"}}], "children": [
-                   {"name": "A", "components": [{"type": "BenchProbe", "fields": {"target": ")" + n + R"(/B"}}],
+                   {"name": "A", "components": [{"type": "BenchProbe", "fields": {"target": ")" +
+                 n + R"(/B"}}],
                     "children": [{"name": "A1", "components": [{"type": "BenchProbe"}]}]},
-                   {"name": "B", "components": [{"type": "BenchProbe", "fields": {"target": ")" + n + R"(/A"}}],
+                   {"name": "B", "components": [{"type": "BenchProbe", "fields": {"target": ")" +
+                 n + R"(/A"}}],
                     "children": [{"name": "B1", "components": [{"type": "BenchProbe"}]}]}]})";
     }
     std::ofstream(root / "scenes/Big.json") << R"({"objects": [)" << objects << "]}";
@@ -55,7 +57,8 @@ struct Folder {
       kids += (i ? "," : "") + std::string(R"({"name": "P)") + std::to_string(i) +
               R"(", "components": [{"type": "BenchProbe", "fields": {"target": ".", "numbers": [1, 2]}}]})";
     std::ofstream(root / "templates/Thirty.json")
-        << R"({"components": [{"type": "BenchProbe", "fields": {"target": "P3"}}], "children": [)" << kids << "]}";
+        << R"({"components": [{"type": "BenchProbe", "fields": {"target": "P3"}}], "children": [)" << kids
+        << "]}";
   }
   ~Folder() { std::filesystem::remove_all(root); }
   std::filesystem::path root;

@@ -20,6 +20,8 @@ void GLOBAL_VALUE::Volume_Voice(float value) { store().setFloat("volumeVoice", v
 int GLOBAL_VALUE::RewardChoose() { return store().getInt("RewardChoose", 0); }
 void GLOBAL_VALUE::RewardChoose(int value) { store().setInt("RewardChoose", value); }
 std::string GLOBAL_VALUE::currentCharName_shop() { return store().getString("currentCharName_shop", ""); }
-void GLOBAL_VALUE::currentCharName_shop(std::string_view value) { store().setString("currentCharName_shop", value); }
+void GLOBAL_VALUE::currentCharName_shop(std::string_view value) {
+  store().setString("currentCharName_shop", value);
+}
 bool GLOBAL_VALUE::isBought(std::string_view item) { return store().getInt(boughtKey(item), 0) == 1; }
 void GLOBAL_VALUE::Bought(std::string_view item) { store().setInt(boughtKey(item), 1); }

@@ -28,13 +28,16 @@ void LevelData::onEnable() {
 namespace {
 template <class T>
 const T* at(const std::vector<T>& list, long long index) {
-  return index >= 0 && index < static_cast<long long>(list.size()) ? &list[static_cast<std::size_t>(index)] : nullptr;
+  return index >= 0 && index < static_cast<long long>(list.size()) ? &list[static_cast<std::size_t>(index)]
+                                                                   : nullptr;
 }
 }  // namespace
 
 const Reskin_job* LevelData::activeReskinJob() const {
   const Reskin_job* job = at(myReskinJob, gameSelect);
-  if (!job) kb::logError("LevelData: gameSelect {} is outside myReskinJob ({} entries)", gameSelect, myReskinJob.size());
+  if (!job)
+    kb::logError("LevelData: gameSelect {} is outside myReskinJob ({} entries)", gameSelect,
+                 myReskinJob.size());
   return job;
 }
 
@@ -42,10 +45,13 @@ const Enemy_Level_Scene* LevelData::levelEntry(int level) const {
   const Reskin_job* job = activeReskinJob();
   if (!job) return nullptr;
   const int count = job->myReskin_Job_Setting.NumberLevel;
-  const Enemy_Level_Scene* entry = level >= 1 && level <= count ? at(job->enemy_Level_Scene, static_cast<long long>(level) - 1) : nullptr;
+  const Enemy_Level_Scene* entry =
+      level >= 1 && level <= count ? at(job->enemy_Level_Scene, static_cast<long long>(level) - 1) : nullptr;
   if (!entry)
-    kb::logError("LevelData: level {} is outside the levels of variant {} (NumberLevel {}, {} entries in enemy_Level_Scene)",
-                 level, gameSelect, count, job->enemy_Level_Scene.size());
+    kb::logError(
+        "LevelData: level {} is outside the levels of variant {} (NumberLevel {}, {} entries in "
+        "enemy_Level_Scene)",
+        level, gameSelect, count, job->enemy_Level_Scene.size());
   return entry;
 }
 
@@ -53,7 +59,9 @@ const std::string* LevelData::levelSceneName(int level) const {
   const Enemy_Level_Scene* entry = levelEntry(level);
   if (!entry) return nullptr;
   const std::string* name = at(mapData, entry->sceneName);
-  if (!name) kb::logError("LevelData: level {} names scene {}, outside mapData ({} entries)", level, entry->sceneName, mapData.size());
+  if (!name)
+    kb::logError("LevelData: level {} names scene {}, outside mapData ({} entries)", level, entry->sceneName,
+                 mapData.size());
   return name;
 }
 
@@ -61,7 +69,9 @@ const kb::AssetPath* LevelData::levelMusic(int level) const {
   const Enemy_Level_Scene* entry = levelEntry(level);
   if (!entry) return nullptr;
   const kb::AssetPath* clip = at(musicClip, entry->music);
-  if (!clip) kb::logError("LevelData: level {} names music {}, outside musicClip ({} entries)", level, entry->music, musicClip.size());
+  if (!clip)
+    kb::logError("LevelData: level {} names music {}, outside musicClip ({} entries)", level, entry->music,
+                 musicClip.size());
   return clip;
 }
 
@@ -70,8 +80,10 @@ const PlayerList* LevelData::shopEntry(int button) const {
   if (!job) return nullptr;
   const PlayerList* entry = button < job->playerListLeng ? at(job->playerList, button) : nullptr;
   if (!entry)
-    kb::logError("LevelData: shop button {} is outside the shop of variant {} (playerListLeng {}, {} entries in playerList)",
-                 button, gameSelect, job->playerListLeng, job->playerList.size());
+    kb::logError(
+        "LevelData: shop button {} is outside the shop of variant {} (playerListLeng {}, {} entries in "
+        "playerList)",
+        button, gameSelect, job->playerListLeng, job->playerList.size());
   return entry;
 }
 
@@ -79,7 +91,9 @@ const CharacterData* LevelData::shopCharacter(int button) const {
   const PlayerList* entry = shopEntry(button);
   if (!entry) return nullptr;
   const CharacterData* c = at(charData, entry->charName);
-  if (!c) kb::logError("LevelData: shop button {} names fighter {}, outside charData ({} entries)", button, entry->charName, charData.size());
+  if (!c)
+    kb::logError("LevelData: shop button {} names fighter {}, outside charData ({} entries)", button,
+                 entry->charName, charData.size());
   return c;
 }
 

@@ -27,27 +27,31 @@ std::vector<std::string> fieldNames(const TypeInfo& t) {
 TEST_F(LevelDataTest, RecordsDescribeTheirFieldsInOrderWithTheirDefaults) {
   using V = std::vector<std::string>;
   EXPECT_EQ(fieldNames(LevelData::staticType()),
-            (V{"strTabsName", "strGameName", "mySoundThemeData", "charData", "enermyData", "enemyGroup", "mapData", "musicClip",
-               "musicName", "musicID", "fixID", "gameSelect", "myReskinJob"}));
+            (V{"strTabsName", "strGameName", "mySoundThemeData", "charData", "enermyData", "enemyGroup",
+               "mapData", "musicClip", "musicName", "musicID", "fixID", "gameSelect", "myReskinJob"}));
   EXPECT_EQ(fieldNames(CharacterData::staticType()),
             (V{"name", "CharID", "NameOnGame", "Prefab", "Pic", "Icon", "GhiChu", "Power", "Speed", "Jump"}));
-  EXPECT_EQ(fieldNames(Reskin_job::staticType()),
-            (V{"GameName", "GhiChú", "myReskin_Job_Setting", "playerList", "playerListLeng", "enemy_Level_Scene"}));
-  EXPECT_EQ(fieldNames(ThongSo_Char::staticType()), (V{"WalkSpeed", "ZSpeed", "JumpForce", "Damage_Punch1", "Damage_Punch2",
-                                                       "Damage_Punch3", "Damage_JumpKick", "Damage_GroundKick"}));
+  EXPECT_EQ(fieldNames(Reskin_job::staticType()), (V{"GameName", "GhiChú", "myReskin_Job_Setting",
+                                                     "playerList", "playerListLeng", "enemy_Level_Scene"}));
+  EXPECT_EQ(fieldNames(ThongSo_Char::staticType()),
+            (V{"WalkSpeed", "ZSpeed", "JumpForce", "Damage_Punch1", "Damage_Punch2", "Damage_Punch3",
+               "Damage_JumpKick", "Damage_GroundKick"}));
   // A new record written out shows every default.
   auto defaults = [](const TypeInfo& t, const void* r) { return writeFields(t, r).dump(); };
   Enemy_Para para;
-  EXPECT_EQ(defaults(Enemy_Para::staticType(), &para),
-            R"({"Damage_Attack1":1,"Damage_Attack2":2,"Damage_Attack3":2,"DefendChance":15.0,"GhiChu":"","HitZ_Range":2.0,)"
-            R"("Level":1,"MaxHp":20,"WalkSpeed":1.2000000476837158})");
+  EXPECT_EQ(
+      defaults(Enemy_Para::staticType(), &para),
+      R"({"Damage_Attack1":1,"Damage_Attack2":2,"Damage_Attack3":2,"DefendChance":15.0,"GhiChu":"","HitZ_Range":2.0,)"
+      R"("Level":1,"MaxHp":20,"WalkSpeed":1.2000000476837158})");
   Reskin_job_Setting s;
-  EXPECT_EQ(defaults(Reskin_job_Setting::staticType(), &s),
-            R"({"CameraPos":1,"KnockDown_Force_E":3.0,"KnockDown_Force_P":3.0,"KnockDown_Hit_E":2,"KnockDown_Hit_P":1,)"
-            R"("KnockDown_UP_E":4.0,"KnockDown_UP_P":4.0,"NumberLevel":30,"isPickupGame":false,"isReviveEnable":true})");
+  EXPECT_EQ(
+      defaults(Reskin_job_Setting::staticType(), &s),
+      R"({"CameraPos":1,"KnockDown_Force_E":3.0,"KnockDown_Force_P":3.0,"KnockDown_Hit_E":2,"KnockDown_Hit_P":1,)"
+      R"("KnockDown_UP_E":4.0,"KnockDown_UP_P":4.0,"NumberLevel":30,"isPickupGame":false,"isReviveEnable":true})");
   GameSettings g;
-  EXPECT_EQ(defaults(GameSettings::staticType(), &g),
-            R"({"MusicVolume":0.699999988079071,"SFXVolume":0.8999999761581421,"framerate":60,"showFPSCounter":false,"timeScale":1.0})");
+  EXPECT_EQ(
+      defaults(GameSettings::staticType(), &g),
+      R"({"MusicVolume":0.699999988079071,"SFXVolume":0.8999999761581421,"framerate":60,"showFPSCounter":false,"timeScale":1.0})");
 }
 
 TEST_F(LevelDataTest, TheShippedAssetLoadsCleanAndKeepsItsInvariants) {
@@ -55,7 +59,8 @@ TEST_F(LevelDataTest, TheShippedAssetLoadsCleanAndKeepsItsInvariants) {
   ASSERT_TRUE(data) << logs.text();
   EXPECT_EQ(logs.countAtLeast(LogLevel::Warning), 0) << logs.text();
   EXPECT_EQ(data.get(), load().get()) << "every loader gets the same instance";
-  EXPECT_EQ(data->strTabsName, (std::vector<std::string>{"Game", "Player", "Enemy", "EnemyGroup", "Map", "Music"}));
+  EXPECT_EQ(data->strTabsName,
+            (std::vector<std::string>{"Game", "Player", "Enemy", "EnemyGroup", "Map", "Music"}));
   ASSERT_EQ(data->strGameName.size(), 15u);
   EXPECT_EQ(data->strGameName.front(), "G1");
   EXPECT_EQ(data->strGameName.back(), "G15");
@@ -67,7 +72,8 @@ TEST_F(LevelDataTest, TheShippedAssetLoadsCleanAndKeepsItsInvariants) {
 
   std::set<std::string> prefabNames;
   for (const CharacterData& c : data->charData) prefabNames.insert(c.prefabName());
-  EXPECT_EQ(prefabNames, (std::set<std::string>{"Hero", "Rika"})) << "distinct fighter names key the purchases";
+  EXPECT_EQ(prefabNames, (std::set<std::string>{"Hero", "Rika"}))
+      << "distinct fighter names key the purchases";
   for (int variant = 0; variant < 2; ++variant) {
     data->gameSelect = variant;
     const Reskin_job* job = data->activeReskinJob();
@@ -105,15 +111,31 @@ TEST_F(LevelDataTest, AnIndexOutsideTheTablesLogsOneErrorAndYieldsNothing) {
     const char* line;
   } cases[] = {
       {"level 0", [&] { return d.levelEntry(0); }, "LevelData: level 0 is outside the levels of variant 0"},
-      {"no entry for level 3", [&] { return d.levelEntry(3); }, "(NumberLevel 3, 2 entries in enemy_Level_Scene)"},
+      {"no entry for level 3", [&] { return d.levelEntry(3); },
+       "(NumberLevel 3, 2 entries in enemy_Level_Scene)"},
       {"beyond NumberLevel", [&] { return d.levelEntry(31); }, "LevelData: level 31 is outside"},
-      {"sceneName outside mapData", [&] { return d.levelSceneName(2); }, "level 2 names scene 1, outside mapData (1 entries)"},
-      {"button beyond playerList", [&] { return d.shopEntry(2); }, "shop button 2 is outside the shop of variant 0"},
+      {"sceneName outside mapData", [&] { return d.levelSceneName(2); },
+       "level 2 names scene 1, outside mapData (1 entries)"},
+      {"button beyond playerList", [&] { return d.shopEntry(2); },
+       "shop button 2 is outside the shop of variant 0"},
       {"negative button", [&] { return d.shopEntry(-1); }, "shop button -1 is outside"},
-      {"charName outside charData", [&] { return d.shopCharacter(1); }, "shop button 1 names fighter 4, outside charData"},
-      {"gameSelect outside", [&] { d.gameSelect = 1; auto* r = d.levelEntry(1); d.gameSelect = 0; return r; },
+      {"charName outside charData", [&] { return d.shopCharacter(1); },
+       "shop button 1 names fighter 4, outside charData"},
+      {"gameSelect outside",
+       [&] {
+         d.gameSelect = 1;
+         auto* r = d.levelEntry(1);
+         d.gameSelect = 0;
+         return r;
+       },
        "LevelData: gameSelect 1 is outside myReskinJob (1 entries)"},
-      {"negative gameSelect", [&] { d.gameSelect = INT_MIN; auto* r = d.activeReskinJob(); d.gameSelect = 0; return r; },
+      {"negative gameSelect",
+       [&] {
+         d.gameSelect = INT_MIN;
+         auto* r = d.activeReskinJob();
+         d.gameSelect = 0;
+         return r;
+       },
        "gameSelect -2147483648 is outside"},
   };
   for (auto& c : cases) {
@@ -143,8 +165,12 @@ TEST(LevelDataRecords, PriceCodes) {
     int diamonds;
     int lockLevel;
   } cases[] = {
-      {0, ShopUnlock::Free, 0, 0},        {999, ShopUnlock::Video, 0, 0},       {1, ShopUnlock::Diamonds, 1, 0},
-      {998, ShopUnlock::Diamonds, 998, 0}, {1000, ShopUnlock::Diamonds, 1000, 0}, {-5, ShopUnlock::LevelReached, 0, 5},
+      {0, ShopUnlock::Free, 0, 0},
+      {999, ShopUnlock::Video, 0, 0},
+      {1, ShopUnlock::Diamonds, 1, 0},
+      {998, ShopUnlock::Diamonds, 998, 0},
+      {1000, ShopUnlock::Diamonds, 1000, 0},
+      {-5, ShopUnlock::LevelReached, 0, 5},
       {INT_MIN, ShopUnlock::LevelReached, 0, INT_MAX},
   };
   for (auto& c : cases) {

@@ -125,7 +125,8 @@ SceneObject* Content::buildTemplate(std::string_view name, std::string& whyNot) 
   ObjectTreeBuilder builder(*this, file, ObjectTreeBuilder::Mode::Prototype, templateResolver(&root));
   // The root is registered before its fields are read, so a field may name its own template.
   if (!doc->is_object()) {
-    builder.context().error(std::string("a template is an object entry, found ") + jsonTypeName(*doc) + "; template refused");
+    builder.context().error(std::string("a template is an object entry, found ") + jsonTypeName(*doc) +
+                            "; template refused");
     m_failedTemplates[key] = "";
     return nullptr;
   }
@@ -148,7 +149,8 @@ SceneObject* Content::loadTemplate(std::string_view name) {
   SceneObject* o = findTemplate(name, TemplateUse::Code, whyNot);
   if (!o && !whyNot.empty()) {
     // Log a missing template once per name: callers may ask every frame.
-    if (m_reportedTemplates.insert(std::string(name)).second) logError("CONTENT: template '{}' {}", name, whyNot);
+    if (m_reportedTemplates.insert(std::string(name)).second)
+      logError("CONTENT: template '{}' {}", name, whyNot);
   }
   return o;
 }
@@ -162,9 +164,11 @@ SceneObject* Content::loadTemplateFromText(std::string_view sourceName, std::str
   std::optional<Json> doc = parseContentJson(jsonText, sourceName);
   if (!doc) return nullptr;
   SceneObject* root = nullptr;
-  ObjectTreeBuilder builder(*this, std::string(sourceName), ObjectTreeBuilder::Mode::Prototype, templateResolver(&root));
+  ObjectTreeBuilder builder(*this, std::string(sourceName), ObjectTreeBuilder::Mode::Prototype,
+                            templateResolver(&root));
   if (!doc->is_object()) {
-    builder.context().error(std::string("a template is an object entry, found ") + jsonTypeName(*doc) + "; template refused");
+    builder.context().error(std::string("a template is an object entry, found ") + jsonTypeName(*doc) +
+                            "; template refused");
     return nullptr;
   }
   root = builder.build(*doc, nullptr, lastSegment(sourceName));
@@ -174,10 +178,12 @@ SceneObject* Content::loadTemplateFromText(std::string_view sourceName, std::str
 
 // [SECTION] Data assets
 
-std::shared_ptr<void> Content::loadDataAsset(std::string_view name, const TypeInfo& type, Factory make, void (*enable)(void*)) {
+std::shared_ptr<void> Content::loadDataAsset(std::string_view name, const TypeInfo& type, Factory make,
+                                             void (*enable)(void*)) {
   if (auto it = m_data.find(name); it != m_data.end()) {
     if (it->second.type == &type) return it->second.value;
-    logError("CONTENT: data asset '{}' is a {}, not a {}; no asset", name, it->second.type->name(), type.name());
+    logError("CONTENT: data asset '{}' is a {}, not a {}; no asset", name, it->second.type->name(),
+             type.name());
     return nullptr;
   }
   const std::string file = "data/" + std::string(name) + ".json";
@@ -192,7 +198,8 @@ std::shared_ptr<void> Content::loadDataAsset(std::string_view name, const TypeIn
     return nullptr;
   });
   if (!doc->is_object()) {
-    ctx.error(std::string("a data asset is {\"type\": name, \"fields\": {...}}, found ") + jsonTypeName(*doc) + "; no asset");
+    ctx.error(std::string("a data asset is {\"type\": name, \"fields\": {...}}, found ") +
+              jsonTypeName(*doc) + "; no asset");
     return nullptr;
   }
   auto t = doc->find("type");
@@ -235,7 +242,8 @@ std::optional<std::string> Content::loadText(std::string_view name) {
 std::optional<std::string> Content::loadTextFile(std::string_view relativePath) {
   if (auto it = m_texts.find(relativePath); it != m_texts.end()) return it->second;
   std::optional<std::string> text;
-  if (isSafeContentPath(relativePath)) text = readTextFile(m_root / std::filesystem::path(std::string(relativePath)));
+  if (isSafeContentPath(relativePath))
+    text = readTextFile(m_root / std::filesystem::path(std::string(relativePath)));
   if (!text) logError("CONTENT: {}: no such text file in {}", relativePath, m_root.string());
   m_texts[std::string(relativePath)] = text;
   return text;

@@ -71,8 +71,9 @@ class Content : public WorldSystem {
   template <class T>
   std::shared_ptr<T> loadData(std::string_view name) {
     void (*enable)(void*) = nullptr;
-    if constexpr (requires(T& t) { t.onEnable(); }) enable = [](void* p) { static_cast<T*>(p)->onEnable(); };
-    auto p = loadDataAsset(name, T::staticType(), [] { return std::static_pointer_cast<void>(std::make_shared<T>()); }, enable);
+    if constexpr (requires(T & t) { t.onEnable(); }) enable = [](void* p) { static_cast<T*>(p)->onEnable(); };
+    auto p = loadDataAsset(
+        name, T::staticType(), [] { return std::static_pointer_cast<void>(std::make_shared<T>()); }, enable);
     return std::static_pointer_cast<T>(p);
   }
 
@@ -94,15 +95,16 @@ class Content : public WorldSystem {
 
  private:
   using Factory = std::shared_ptr<void> (*)();
-  std::shared_ptr<void> loadDataAsset(std::string_view name, const TypeInfo& type, Factory make, void (*enable)(void*));
+  std::shared_ptr<void> loadDataAsset(std::string_view name, const TypeInfo& type, Factory make,
+                                      void (*enable)(void*));
   SceneObject* buildTemplate(std::string_view name, std::string& whyNot);
 
   World& m_world;
   std::filesystem::path m_root;
   std::map<std::string, Ref<SceneObject>, std::less<>> m_templates;
   std::map<std::string, std::string, std::less<>> m_failedTemplates;  // name -> reason ("" logged)
-  std::set<std::string, std::less<>> m_reportedTemplates;            // missing ones logged for code
-  std::map<std::string, Ref<SceneObject>, std::less<>> m_building;  // templates being built (cycle check)
+  std::set<std::string, std::less<>> m_reportedTemplates;             // missing ones logged for code
+  std::map<std::string, Ref<SceneObject>, std::less<>> m_building;    // templates being built (cycle check)
   struct DataEntry {
     const TypeInfo* type = nullptr;
     std::shared_ptr<void> value;

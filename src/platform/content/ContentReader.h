@@ -3,10 +3,9 @@
 // turns field references into objects and reports errors as "CONTENT: <file> at <json path>: ...".
 // Pulls in the whole JSON library: include only from content .cpp files.
 
-#include <nlohmann/json.hpp>
-
 #include <filesystem>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>

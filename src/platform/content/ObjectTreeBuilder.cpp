@@ -10,9 +10,10 @@ namespace kb {
 
 namespace {
 
-constexpr std::array kEntryKeys = {"template", "name",  "tag",        "layer",    "active", "position",
+constexpr std::array kEntryKeys = {"template", "name",  "tag",        "layer",    "active",   "position",
                                    "rotation", "scale", "components", "children", "overrides"};
-constexpr std::array kOverrideKeys = {"path", "name", "tag", "layer", "active", "position", "rotation", "scale", "components"};
+constexpr std::array kOverrideKeys = {"path",     "name",     "tag",   "layer",     "active",
+                                      "position", "rotation", "scale", "components"};
 
 template <std::size_t N>
 bool isOneOf(const std::string& key, const std::array<const char*, N>& keys) {
@@ -23,10 +24,12 @@ bool isOneOf(const std::string& key, const std::array<const char*, N>& keys) {
 
 }  // namespace
 
-ObjectTreeBuilder::ObjectTreeBuilder(Content& content, std::string file, Mode mode, ContentReadContext::ObjectResolver resolver)
+ObjectTreeBuilder::ObjectTreeBuilder(Content& content, std::string file, Mode mode,
+                                     ContentReadContext::ObjectResolver resolver)
     : m_content(content), m_mode(mode), m_ctx(content, std::move(file), std::move(resolver)) {}
 
-SceneObject* ObjectTreeBuilder::build(const Json& entry, Transform* parent, const std::string& defaultName, int depth) {
+SceneObject* ObjectTreeBuilder::build(const Json& entry, Transform* parent, const std::string& defaultName,
+                                      int depth) {
   if (!entry.is_object()) {
     m_ctx.error(std::string("expected an object entry, found ") + jsonTypeName(entry) + "; skipped");
     return nullptr;
@@ -50,7 +53,8 @@ SceneObject* ObjectTreeBuilder::build(const Json& entry, Transform* parent, cons
   if (auto it = entry.find("children"); it != entry.end()) {
     PathGuard g(m_ctx, "children");
     if (!it->is_array()) {
-      m_ctx.error(std::string("expected an array of object entries, found ") + jsonTypeName(*it) + "; ignored");
+      m_ctx.error(std::string("expected an array of object entries, found ") + jsonTypeName(*it) +
+                  "; ignored");
     } else {
       for (std::size_t i = 0; i < it->size(); ++i) {
         PathGuard gi(m_ctx, i);
@@ -68,7 +72,8 @@ SceneObject* ObjectTreeBuilder::build(const Json& entry, Transform* parent, cons
   return object;
 }
 
-SceneObject* ObjectTreeBuilder::makeObject(const Json& entry, Transform* parent, const std::string& defaultName) {
+SceneObject* ObjectTreeBuilder::makeObject(const Json& entry, Transform* parent,
+                                           const std::string& defaultName) {
   World& world = m_content.world();
   std::string name = defaultName;
   if (auto it = entry.find("name"); it != entry.end()) {
@@ -95,7 +100,8 @@ SceneObject* ObjectTreeBuilder::makeObject(const Json& entry, Transform* parent,
   std::string whyNot;
   SceneObject* proto = m_content.findTemplate(tmplName, Content::TemplateUse::Instance, whyNot);
   if (!proto) {
-    m_ctx.error("template '" + tmplName + "' " + (whyNot.empty() ? "was refused" : whyNot) + "; object skipped");
+    m_ctx.error("template '" + tmplName + "' " + (whyNot.empty() ? "was refused" : whyNot) +
+                "; object skipped");
     return nullptr;
   }
   SceneObject* copy = nullptr;
@@ -179,7 +185,8 @@ void ObjectTreeBuilder::addComponents(SceneObject& object, const Json& list) {
     PathGuard gi(m_ctx, i);
     const Json& e = list[i];
     if (!e.is_object()) {
-      m_ctx.error(std::string("expected a component {\"type\": ..., \"fields\": {...}}, found ") + jsonTypeName(e) + "; skipped");
+      m_ctx.error(std::string("expected a component {\"type\": ..., \"fields\": {...}}, found ") +
+                  jsonTypeName(e) + "; skipped");
       continue;
     }
     auto type = e.find("type");
@@ -210,7 +217,8 @@ void ObjectTreeBuilder::queueFields(Component& c, const Json& entry) {
   if (fields == entry.end()) return;
   PathGuard g(m_ctx, "fields");
   if (!fields->is_object()) {
-    m_ctx.error(std::string("expected an object of fields, found ") + jsonTypeName(*fields) + "; fields ignored");
+    m_ctx.error(std::string("expected an object of fields, found ") + jsonTypeName(*fields) +
+                "; fields ignored");
     return;
   }
   m_pending.push_back({Ref<Component>(c), &*fields, m_ctx.pathStack()});
@@ -237,7 +245,8 @@ void ObjectTreeBuilder::applyOverrides(SceneObject& instance, const Json& list) 
     if (auto p = o.find("path"); p != o.end()) {
       PathGuard g(m_ctx, "path");
       if (!p->is_string()) {
-        m_ctx.error(std::string("expected a path inside the template, found ") + jsonTypeName(*p) + "; override skipped");
+        m_ctx.error(std::string("expected a path inside the template, found ") + jsonTypeName(*p) +
+                    "; override skipped");
         continue;
       }
       const std::string path = p->get<std::string>();

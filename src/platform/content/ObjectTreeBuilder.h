@@ -23,7 +23,8 @@ class ObjectTreeBuilder {
   enum class Mode { Prototype, Staged };
 
   /// `file` names the source in log lines. Field references resolve through `resolver`.
-  ObjectTreeBuilder(Content& content, std::string file, Mode mode, ContentReadContext::ObjectResolver resolver);
+  ObjectTreeBuilder(Content& content, std::string file, Mode mode,
+                    ContentReadContext::ObjectResolver resolver);
 
   /// Pass 1 for one entry (the context's path must point at it). `parent` null makes a root
   /// prototype (Prototype mode only). `defaultName` names an entry without "name" ("" for the usual

@@ -62,20 +62,24 @@ struct StagedScene {
   /// Reads the file (or takes `text`), checks its shape and makes the holder. False: refused, logged.
   bool parse(const std::string* text, const std::string& sourceName) {
     Content& content = Content::of(world);
-    std::optional<Json> parsed = text ? parseContentJson(*text, sourceName) : readContentJson(content.root(), file);
+    std::optional<Json> parsed =
+        text ? parseContentJson(*text, sourceName) : readContentJson(content.root(), file);
     if (!parsed) return false;
     doc = std::move(*parsed);
     if (text) file = sourceName;
     if (!doc.is_object()) {
-      contentError(file, "", std::string("a scene is {\"objects\": [...]}, found ") + jsonTypeName(doc) + "; scene refused");
+      contentError(
+          file, "",
+          std::string("a scene is {\"objects\": [...]}, found ") + jsonTypeName(doc) + "; scene refused");
       return false;
     }
     for (auto it = doc.begin(); it != doc.end(); ++it)
       if (it.key() != "objects") contentError(file, "/" + it.key(), "unknown key of a scene; ignored");
     const Json* list = objects();
     if (list && !list->is_array()) {
-      contentError(file, "/objects", std::string("expected an array of object entries, found ") + jsonTypeName(*list) +
-                                         "; scene refused");
+      contentError(file, "/objects",
+                   std::string("expected an array of object entries, found ") + jsonTypeName(*list) +
+                       "; scene refused");
       return false;
     }
     SceneObject& h = world.createObject("<loading " + name + ">");
@@ -84,7 +88,8 @@ struct StagedScene {
     holder = Ref<SceneObject>(h);
     Ref<SceneObject> holderRef = holder;
     builder = std::make_unique<ObjectTreeBuilder>(
-        content, file, ObjectTreeBuilder::Mode::Staged, [holderRef](std::string_view path, std::string& whyNot) -> SceneObject* {
+        content, file, ObjectTreeBuilder::Mode::Staged,
+        [holderRef](std::string_view path, std::string& whyNot) -> SceneObject* {
           SceneObject* hh = holderRef.get();
           if (!hh) return nullptr;
           if (path.empty() || path == ".") {
@@ -108,7 +113,8 @@ struct StagedScene {
   void collectTemplates(const Json& v, std::set<std::string>& seen, int depth) {
     if (depth > 2 * kMaxTreeDepth) return;
     if (v.is_object()) {
-      if (auto t = v.find("template"); t != v.end() && t->is_string() && seen.insert(t->get<std::string>()).second)
+      if (auto t = v.find("template");
+          t != v.end() && t->is_string() && seen.insert(t->get<std::string>()).second)
         templates.push_back(t->get<std::string>());
       for (const auto& e : v) collectTemplates(e, seen, depth + 1);
     } else if (v.is_array()) {
@@ -141,21 +147,24 @@ struct StagedScene {
           ContentReadContext& ctx = builder->context();
           PathGuard g(ctx, "objects");
           PathGuard gi(ctx, nextObject);
-          if (SceneObject* o = builder->build((*list)[nextObject], &holder->transform(), "")) roots.emplace_back(*o);
+          if (SceneObject* o = builder->build((*list)[nextObject], &holder->transform(), ""))
+            roots.emplace_back(*o);
           ++nextObject;
           break;
         }
         case Stage::Fields: {
           // One unit per root's worth of field reads.
           const std::size_t entries = std::max<std::size_t>(1, objects() ? objects()->size() : 0);
-          const std::size_t per = std::max<std::size_t>(1, (builder->pendingFieldReads() + entries - 1) / entries);
+          const std::size_t per =
+              std::max<std::size_t>(1, (builder->pendingFieldReads() + entries - 1) / entries);
           if (builder->readFields(per) == 0) {
             stage = Stage::Waiting;
             unitsDone = unitsTotal;
           }
           break;
         }
-        default: break;
+        default:
+          break;
       }
       --budget;
       unitsDone = std::min(unitsDone + 1, unitsTotal);
@@ -177,7 +186,8 @@ struct StagedScene {
     progress = 1.0f;
     builder.reset();
     for (auto& r : roots)
-      if (SceneObject* o = r.get(); o && o->transform().parent() == &h->transform()) o->transform().setParent(nullptr, false);
+      if (SceneObject* o = r.get(); o && o->transform().parent() == &h->transform())
+        o->transform().setParent(nullptr, false);
     roots.clear();
     holder.reset();
     if (!h->isDestroyed()) world.destroyNow(*h);
@@ -188,7 +198,8 @@ struct StagedScene {
 
 float SceneLoad::progress() const { return m_state ? m_state->progress : 0.0f; }
 bool SceneLoad::isDone() const {
-  return !m_state || m_state->stage == StagedScene::Stage::Active || m_state->stage == StagedScene::Stage::Failed;
+  return !m_state || m_state->stage == StagedScene::Stage::Active ||
+         m_state->stage == StagedScene::Stage::Failed;
 }
 bool SceneLoad::failed() const { return !m_state || m_state->stage == StagedScene::Stage::Failed; }
 const std::string& SceneLoad::sceneName() const {
@@ -219,7 +230,8 @@ const std::vector<std::string>& SceneLoader::buildList() {
   for (std::size_t i = 0; i < scenes->size(); ++i) {
     const Json& s = (*scenes)[i];
     if (!s.is_string() || !isSafeContentPath(s.get<std::string>())) {
-      contentError("build.json", "/scenes/" + std::to_string(i), "expected a scene name; the build list stops here");
+      contentError("build.json", "/scenes/" + std::to_string(i),
+                   "expected a scene name; the build list stops here");
       break;
     }
     m_buildList.push_back(s.get<std::string>());
@@ -278,7 +290,8 @@ bool SceneLoader::load(int buildIndex) {
   return load(list[static_cast<std::size_t>(buildIndex)]);
 }
 
-bool SceneLoader::loadFromText(std::string_view sourceName, std::string_view jsonText, std::string name, int buildIndex) {
+bool SceneLoader::loadFromText(std::string_view sourceName, std::string_view jsonText, std::string name,
+                               int buildIndex) {
   auto staged = std::make_shared<StagedScene>(m_world, std::move(name), buildIndex);
   const std::string text(jsonText);
   if (!staged->parse(&text, std::string(sourceName))) return false;
@@ -324,8 +337,12 @@ void SceneLoader::endFrame(World&) {
 
 bool loadScene(World& world, std::string_view name) { return SceneLoader::of(world).load(name); }
 bool loadBuildIndex(World& world, int buildIndex) { return SceneLoader::of(world).load(buildIndex); }
-SceneLoad loadSceneInBackground(World& world, std::string_view name) { return SceneLoader::of(world).loadInBackground(name); }
-SceneLoad loadSceneInBackground(World& world, int buildIndex) { return SceneLoader::of(world).loadInBackground(buildIndex); }
+SceneLoad loadSceneInBackground(World& world, std::string_view name) {
+  return SceneLoader::of(world).loadInBackground(name);
+}
+SceneLoad loadSceneInBackground(World& world, int buildIndex) {
+  return SceneLoader::of(world).loadInBackground(buildIndex);
+}
 const std::string& activeSceneName(const World& world) { return world.sceneName(); }
 int activeSceneBuildIndex(const World& world) { return world.sceneBuildIndex(); }
 

@@ -34,7 +34,8 @@ class DataAssets : public ContentFixture {};
 
 TEST_F(DataAssets, OneSharedInstanceWithItsOnEnableRunOnce) {
   put("templates/Player/Hero.json", "{}");
-  put("data/Tuning.json", R"({"type": "Tuning", "fields": {"lives": 5, "labels": ["overwritten"], "hero": {"template": "Player/Hero"}}})");
+  put("data/Tuning.json",
+      R"({"type": "Tuning", "fields": {"lives": 5, "labels": ["overwritten"], "hero": {"template": "Player/Hero"}}})");
   auto a = content().loadData<Tuning>("Tuning");
   auto b = content().loadData<Tuning>("Tuning");
   ASSERT_TRUE(a);

@@ -13,7 +13,8 @@ class Scenes : public ContentFixture {
   Scenes() {
     put("build.json", R"({"scenes": ["Startup", "Menu", "Level1", "Gone"]})");
     put("scenes/Level1.json", R"({"objects": []})");
-    put("scenes/Startup.json", R"({"objects": [{"name": "Boot", "components": [{"type": "Watcher", "fields": {"label": "boot"}}]}]})");
+    put("scenes/Startup.json",
+        R"({"objects": [{"name": "Boot", "components": [{"type": "Watcher", "fields": {"label": "boot"}}]}]})");
     put("scenes/Menu.json", R"({"objects": [
       {"name": "Left", "components": [{"type": "Watcher", "fields": {"label": "left", "seen": "Right/Eye"}}]},
       {"name": "Right", "children": [{"name": "Eye", "components": [{"type": "Watcher", "fields": {"label": "eye"}}]}]},
@@ -46,7 +47,8 @@ TEST_F(Scenes, FieldsAreReadBeforeAnyHookAndMayReferToOtherRoots) {
   ASSERT_TRUE(loadScene(w(), "Menu"));
   EXPECT_TRUE(takeJournal().empty()) << "no hook runs before the scene change";
   step();
-  EXPECT_EQ(takeJournal(), (std::vector<std::string>{"left:create", "left:enable", "eye:create", "eye:enable"}));
+  EXPECT_EQ(takeJournal(),
+            (std::vector<std::string>{"left:create", "left:enable", "eye:create", "eye:enable"}));
   SceneObject* left = w().findObject("Left");
   SceneObject* eye = w().findObject("Eye");
   ASSERT_TRUE(left && eye);
@@ -132,8 +134,10 @@ TEST_F(Scenes, RefusedLoadsLeaveTheCurrentSceneAlone) {
     std::function<bool()> load;
     const char* line;
   } cases[] = {
-      {"not in the build list", [&] { return loadScene(w(), "Nowhere"); }, "scene 'Nowhere' is not in build.json"},
-      {"index outside the list", [&] { return loadBuildIndex(w(), 9); }, "build index 9 is outside build.json (4 scenes)"},
+      {"not in the build list", [&] { return loadScene(w(), "Nowhere"); },
+       "scene 'Nowhere' is not in build.json"},
+      {"index outside the list", [&] { return loadBuildIndex(w(), 9); },
+       "build index 9 is outside build.json (4 scenes)"},
       {"negative index", [&] { return loadBuildIndex(w(), -1); }, "build index -1 is outside build.json"},
       {"file missing", [&] { return loadScene(w(), "Gone"); }, "scenes/Gone.json: no such file"},
   };
@@ -164,7 +168,8 @@ TEST_F(Scenes, ABackgroundLoadOvertakenByAnotherLoadFailsAndLeavesNothingBehind)
   EXPECT_EQ(scene(), "Level1");
   EXPECT_EQ(w().findObject("Left"), nullptr);
   EXPECT_TRUE(w().rootObjects().empty()) << "the staged objects went with the dropped load";
-  EXPECT_EQ(takeJournal(), (std::vector<std::string>{"boot:disable", "boot:destroy"})) << "the staged ones never ran a hook";
+  EXPECT_EQ(takeJournal(), (std::vector<std::string>{"boot:disable", "boot:destroy"}))
+      << "the staged ones never ran a hook";
 }
 
 }  // namespace

@@ -102,7 +102,8 @@ TEST_F(Templates, LoadedOnceCachedByNameAndNamedAfterTheLastSegment) {
 }
 
 TEST_F(Templates, NestedTemplatesTakeOverridesAndExtraParts) {
-  put("templates/HitEffect.json", R"({"components": [{"type": "Probe", "fields": {"label": "spark", "count": 1}}],
+  put("templates/HitEffect.json",
+      R"({"components": [{"type": "Probe", "fields": {"label": "spark", "count": 1}}],
       "children": [{"name": "Glow", "components": [{"type": "Probe", "fields": {"label": "glow"}}]}]})");
   put("templates/Fist.json", R"({
     "children": [
@@ -174,7 +175,8 @@ TEST_F(Templates, ClonesAreIndependentAndTheirInnerReferencesPointIntoTheCopy) {
 }
 
 TEST_F(Templates, ASelfReferenceIsAllowedButNestingATemplateInItselfIsRefused) {
-  put("templates/Bullet.json", R"({"components": [{"type": "Probe", "fields": {"prefab": {"template": "Bullet"}}}]})");
+  put("templates/Bullet.json",
+      R"({"components": [{"type": "Probe", "fields": {"prefab": {"template": "Bullet"}}}]})");
   put("templates/Loop.json", R"({"children": [{"template": "Loop"}]})");
   SceneObject* bullet = content().loadTemplate("Bullet");
   ASSERT_NE(bullet, nullptr) << logs.text();
@@ -184,7 +186,8 @@ TEST_F(Templates, ASelfReferenceIsAllowedButNestingATemplateInItselfIsRefused) {
   SceneObject* loop = content().loadTemplate("Loop");
   ASSERT_NE(loop, nullptr) << "the template loads without the piece that nests itself";
   EXPECT_EQ(loop->transform().childCount(), 0u);
-  EXPECT_EQ(logs.count("templates/Loop.json at /children/0/template: template 'Loop' includes itself"), 1) << logs.text();
+  EXPECT_EQ(logs.count("templates/Loop.json at /children/0/template: template 'Loop' includes itself"), 1)
+      << logs.text();
 }
 
 TEST_F(Templates, TextAssetsLoadByNameAndByPath) {
@@ -193,7 +196,8 @@ TEST_F(Templates, TextAssetsLoadByNameAndByPath) {
   EXPECT_EQ(content().loadTextFile("text/EnemyNames/Thug.txt").value_or(""), "Vic\nRod\n");
   EXPECT_FALSE(content().loadText("EnemyNames/Nobody").has_value());
   EXPECT_FALSE(content().loadText("EnemyNames/Nobody").has_value());
-  EXPECT_EQ(logs.count("text/EnemyNames/Nobody.txt: no such text file"), 1) << "a missing file is logged once";
+  EXPECT_EQ(logs.count("text/EnemyNames/Nobody.txt: no such text file"), 1)
+      << "a missing file is logged once";
   EXPECT_FALSE(content().loadText("../secret").has_value());
 }
 
