@@ -99,8 +99,9 @@ TEST_F(Scenes, BackgroundLoadAdvancesOverSeveralFramesAndReportsDone) {
   put("scenes/Level1.json", R"({"objects": [)" + objects + "]}");
   ASSERT_TRUE(loadScene(w(), "Startup"));
   step();
-  auto* boot = w().findObject("Boot")->getComponent<Watcher>();
+  Ref<Watcher> boot(w().findObject("Boot")->getComponent<Watcher>());
   const int ticksBefore = boot->ticks;
+  int ticksWhileLoading = ticksBefore;
 
   SceneLoad load = loadSceneInBackground(w(), 2);
   EXPECT_FLOAT_EQ(load.progress(), 0.0f);
@@ -110,6 +111,7 @@ TEST_F(Scenes, BackgroundLoadAdvancesOverSeveralFramesAndReportsDone) {
     step();
     ++frames;
     seen.push_back(load.progress());
+    if (boot) ticksWhileLoading = boot->ticks;
   }
   ASSERT_TRUE(load.isDone());
   EXPECT_FALSE(load.failed());
@@ -117,7 +119,8 @@ TEST_F(Scenes, BackgroundLoadAdvancesOverSeveralFramesAndReportsDone) {
   EXPECT_FLOAT_EQ(seen.back(), 1.0f);
   EXPECT_FLOAT_EQ(seen[seen.size() - 2], 0.9f) << "0.9 while the built scene waits for the switch";
   for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_LE(seen[i - 1], seen[i]);
-  EXPECT_GT(boot->ticks - ticksBefore, 0) << "the old scene ran while the new one loaded";
+  EXPECT_GT(ticksWhileLoading - ticksBefore, 3) << "the old scene ran while the new one loaded";
+  EXPECT_FALSE(boot) << "and went when the new one came";
   EXPECT_EQ(scene(), "Level1");
   SceneObject* crate0 = w().findObject("Crate0");
   SceneObject* crate39 = w().findObject("Crate39");
