@@ -1,0 +1,7 @@
+#include "game/GlobalPlayerData.h"
+
+void GlobalPlayerData::reset() {
+  Player1Prefab.reset();
+  PlayerHUDPortrait = {};
+  PlayerName.clear();
+}
