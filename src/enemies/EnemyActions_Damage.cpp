@@ -1,0 +1,177 @@
+// EnemyActions: the enemy's side of being hit (block, hit reaction, knockdown, ground hit) and of being
+// lifted and thrown.
+
+#include "combat/HealthSystem.h"
+#include "combat/UnitAnimator.h"
+#include "enemies/EnemyActions.h"
+#include "enemies/EnemyManager.h"
+#include "enemies/EnemyServices.h"
+#include "platform/content/Content.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/RigidBody.h"
+
+void EnemyActions::Hit(DamageObject& d) {
+  kb::SceneObject* t = target.get();
+  if (!t) return;
+  UNITSTATE fighterState = UNITSTATE::WALK;  // anything but the two special states
+  if (auto* us = t->getComponent<UnitState>()) fighterState = us->currentState;
+  if (fighterState == UNITSTATE::PK_PICKUP) {
+    BePickedUp();
+    return;
+  }
+  if (fighterState == UNITSTATE::IDLE) {
+    ThrownCry();
+    return;
+  }
+
+  if (!inState(HitableStates)) return;
+  if (enemyState == UNITSTATE::KNOCKDOWNGROUNDED && !d.isGroundAttack) return;
+
+  cancelScheduled();
+  stopAllRoutines();
+  stopBridgeRoutines();
+  Move(kb::Vec3(0.0f), 0.0f);
+  lastAttackTime = gameTime();
+
+  if (!d.DefenceOverride && inState(defendableStates)) {
+    int r = world().random().range(0, 100);
+    if (defendChance > static_cast<float>(r)) {
+      Defend();
+      return;
+    }
+  }
+
+  const kb::Vec3 me = transform().position();
+  EnemyServices::playSFX(d.hitSFX, me);
+  kb::SceneObject* inflictor = d.inflictor.get();
+  // Without an inflictor the spark rises from the enemy's own feet.
+  float sparkY = (inflictor ? inflictor->transform().position().y : me.y) + d.collHeight;
+  ShowHitEffectAtPosition(kb::Vec3(me.x, sparkY, me.z));
+  EnemyServices::camDoShake(0.1f);
+  if (d.slowMotionEffect) EnemyServices::camSlowMotion(0.2f);
+
+  if (auto* health = getComponent<HealthSystem>()) {
+    health->SubstractHealth(d.damage);
+    if (health->CurrentHp == 0) return;
+  }
+
+  if (enemyState == UNITSTATE::KNOCKDOWNGROUNDED) {
+    stopAllRoutines();
+    enemyState = UNITSTATE::GROUNDHIT;
+    startRoutine(GroundHit());
+    return;
+  }
+
+  float ix = inflictor ? inflictor->transform().position().x : me.x;
+  TurnToDir(ix > me.x ? DIRECTION::Left : DIRECTION::Right);
+  ++_knockdownCount;
+  if (_knockdownCount >= knockdownHitCount) {
+    _knockdownCount = 0;
+    startRoutine(KnockDownSequence(d.inflictor));
+    return;
+  }
+  if (d.knockDown) {
+    startRoutine(KnockDownSequence(d.inflictor));
+    return;
+  }
+
+  animTrigger(world().random().range(1, 3) == 1 ? "Hit1" : "Hit2");
+  enemyState = UNITSTATE::HIT;
+  LookAtTarget(inflictor);
+  if (animator) animator->AddForce(-KnockbackForce);
+  if (enemyTactic != ENEMYTACTIC::ENGAGE) EnemyManager::setAgressive(&object());
+  schedule("Ready", hitRecoveryTime);
+}
+
+void EnemyActions::Defend() {
+  enemyState = UNITSTATE::DEFEND;
+  if (animator) animator->ShowDefendEffect();
+  animTrigger("Defend");
+  EnemyServices::playSFX("DefendHit");
+  bridgeDirection();
+}
+
+void EnemyActions::ShowHitEffectAtPosition(kb::Vec3 pos) {
+  kb::SceneObject* proto = kb::Content::of(world()).loadTemplate("HitEffect");
+  if (proto) world().clone(*proto, pos, kb::identityQuat());
+}
+
+kb::Routine EnemyActions::KnockDownSequence(kb::Ref<kb::SceneObject> inflictor) {
+  enemyState = UNITSTATE::KNOCKDOWN;
+  co_await kb::nextPhysicsStep();
+
+  int d = 1;
+  if (kb::SceneObject* i = inflictor.get())
+    d = i->transform().position().x > transform().position().x ? 1 : -1;
+  currentDirection = static_cast<DIRECTION>(d);
+  bridgeDirection();
+  TurnToDir(currentDirection);
+  animTrigger("KnockDown_Up");
+
+  while (IsGrounded()) {
+    SetVelocity(kb::Vec3(-d * KnockbackForce, KnockdownUpForce, 0.0f));
+    co_await kb::nextPhysicsStep();
+  }
+  while (rb && rb->velocity().y >= 0.0f) co_await kb::nextPhysicsStep();
+  animTrigger("KnockDown_Down");
+  while (!IsGrounded()) co_await kb::nextPhysicsStep();
+
+  animTrigger("KnockDown_End");
+  EnemyServices::playSFX("Drop", transform().position());
+  animFloat("MovementSpeed", 0.0f);
+  if (animator) animator->ShowDustEffectLand();
+  enemyState = UNITSTATE::KNOCKDOWNGROUNDED;
+  Move(kb::Vec3(0.0f), 0.0f);
+  EnemyServices::camShake(0.3f);
+  if (animator) animator->ShowDustEffectLand();
+
+  // Slide-out: the horizontal velocity fades to zero over about half a second; gravity keeps acting.
+  float t = 0.0f;
+  const kb::Vec3 s = rb ? rb->velocity() : kb::Vec3(0.0f);
+  while (t < 1.0f) {
+    float u = std::clamp(t, 0.0f, 1.0f);
+    float vy = rb ? rb->velocity().y : 0.0f;
+    float g = kb::Physics::gravity().y * world().clock().physicsStep();
+    SetVelocity(kb::Vec3(s.x * (1.0f - u), (vy + g) + (vy - (vy + g)) * u, s.z * (1.0f - u)));
+    t += world().clock().physicsStep() * 2.0f;
+    co_await kb::nextPhysicsStep();
+  }
+
+  Move(kb::Vec3(0.0f), 0.0f);
+  co_await kb::seconds(KnockdownTimeout);
+  enemyState = UNITSTATE::STANDUP;
+  animTrigger("StandUp");
+  schedule("Ready", standUpTime);
+}
+
+kb::Routine EnemyActions::GroundHit() {
+  cancelScheduled();
+  EnemyServices::playSFX("EnemyGroundPunchHit", transform().position());
+  animTrigger("GroundHit");
+  co_await kb::seconds(KnockdownTimeout);
+  if (!isDead) animTrigger("StandUp");
+  schedule("Ready", standUpTime);
+}
+
+void EnemyActions::DestroyUnit() { OnUnitDestroy.raise(&object()); }
+
+// [SECTION] Lifted and thrown
+
+void EnemyActions::BePickedUp() {
+  if (!inState(PickableState)) return;
+  // The carrying itself (bone, collider, kinematic body) comes with the fighter's lift.
+  kb::logInfo("ENEMY: '{}' lift requested; lifting is not part of this game yet", object().path());
+}
+
+void EnemyActions::ThrownCry() {
+  if (enemyState != UNITSTATE::PK_BePICKUP) return;
+  kb::logInfo("he throwed me!");
+  EnemyServices::playSFX(SFX_Ahh);
+}
+
+void EnemyActions::Throw_Me_Push(float) {
+  kb::logInfo("Throwed {}", object().name());
+  isThrowMe_Push = true;
+}
