@@ -120,9 +120,9 @@ def template(kind, k):
                {"type": "Animator", "fields": {"controller": r["controller"]}},
                {"type": "UnitAnimator", "fields": {
                    "HitEffect": {"template": "HitEffect"},
-                   "DefendEffect": {"template": "Effects/DefendFlash"},
-                   "DustEffectLand": {"template": "Effects/Dust"},
-                   "DustEffectJump": {"template": "Effects/Dust"}}}],
+                   "DefendEffect": {"template": "DefendEffect"},
+                   "DustEffectLand": {"template": "DustEffect"},
+                   "DustEffectJump": {"template": "DustEffect"}}}],
            "children": gfx_children(r)}
     return {
         "name": kind, "tag": "Enemy", "layer": "Enemy",
