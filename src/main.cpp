@@ -1,9 +1,9 @@
 // The kerbside executable: parses the command line and runs the game.
 
 #include <CLI/CLI.hpp>
-
 #include <cstdio>
 
+#include "bot/FighterBot.h"
 #include "platform/anim/ClipViewer.h"
 #include "platform/app/Runner.h"
 
@@ -12,7 +12,8 @@ int main(int argc, char** argv) {
   CLI::App app{"Kerbside - a side-scrolling street brawler"};
   app.add_flag("--headless", opt.headless, "No window, no GPU, no sound; fixed 1/60 s frames");
   app.add_option("--frames", opt.frames, "Run this many frames, then exit")->check(CLI::NonNegativeNumber);
-  app.add_option("--seconds", opt.seconds, "Run this many seconds (game frames of 1/60 s headless), then exit")
+  app.add_option("--seconds", opt.seconds,
+                 "Run this many seconds (game frames of 1/60 s headless), then exit")
       ->check(CLI::NonNegativeNumber);
   app.add_option("--seed", opt.seed, "Seed of the random source");
   app.add_option("--scene", opt.scene, "Start in this scene (by name) instead of build index 0");
@@ -21,8 +22,11 @@ int main(int argc, char** argv) {
   app.add_option("--script", opt.scriptPath, "Run the timed commands of FILE");
   app.add_option("--data-dir", opt.dataDir, "Directory of the settings store (default: XDG data dir)");
   app.add_option("--screenshot", opt.screenshotPath, "Write a PNG of the last frame to FILE");
+  bool bot = false;
+  app.add_flag("--bot", bot, "A simple player fights for you (a test tool and a demo)");
   std::vector<std::string> viewClip;
-  app.add_option("--view-clip", viewClip, "Show CLIP playing on RIG (names or .json paths); with --screenshot, a contact sheet")
+  app.add_option("--view-clip", viewClip,
+                 "Show CLIP playing on RIG (names or .json paths); with --screenshot, a contact sheet")
       ->expected(2);
   try {
     app.parse(argc, argv);
@@ -36,5 +40,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kerbside: headless run without --frames or --seconds; running 10 seconds\n");
     opt.seconds = 10;
   }
+  if (bot) FighterBot::installInRunner();
   return kb::run(opt);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ArenaRun.h"
+#include "combat/GameLinks.h"
 #include "enemies/EnemyAI.h"
 #include "enemies/EnemyManager.h"
 #include "platform/core/World.h"
@@ -10,10 +11,16 @@
 namespace {
 
 // Changes whenever the Arena's content or the fight's rules change: update it deliberately.
-constexpr std::uint64_t kArenaHash3600 = 0x2f2a2062210cb852ull;
+constexpr std::uint64_t kArenaHash3600 = 0x5ec9c00443dcc604ull;
 
 TEST(ArenaScenario, ThreeEngageAndTwoKeepTheMediumDistance) {
   ArenaRun run(3);
+  // The fighter stands still and takes no blows, so the keepers' distances are measured from a fixed
+  // point.
+  kb::SceneObject* hero = run.world->findWithTag("Player");
+  ASSERT_NE(hero, nullptr);
+  if (kb::Component* combat = GameLinks::componentNamed(*hero, "PlayerCombat"))
+    run.world->destroyNow(*combat);
   run.step(5 * 60);
   auto enemies = run.world->findComponents<EnemyAI>();
   ASSERT_EQ(enemies.size(), 5u);

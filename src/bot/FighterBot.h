@@ -1,0 +1,28 @@
+#pragma once
+// FighterBot: a simple player for tests and demos. Each frame it looks at the fighter and the enemies
+// and raises the same input events a player would (the InputManager's movement and combat events and
+// the defend flag): it walks to the nearest enemy, lines up in depth, faces it, punches and kicks in
+// combos, blocks when an enemy winds up an attack nearby, and hits enemies lying on the ground.
+// It is a tool, not part of the game's rules.
+
+#include <cstdint>
+
+namespace kb {
+class World;
+}
+
+class FighterBot {
+ public:
+  /// One decision; call once per frame (the events reach the fighter's next frame step).
+  void tick(kb::World& world);
+  /// Installs the bot into the runner (the executable's --bot flag).
+  static void installInRunner();
+
+  int punchesThrown = 0;
+  int blocks = 0;
+
+ private:
+  std::int64_t m_nextPress = 0;  // frame of the next combat press
+  int m_comboStep = 0;
+  bool m_defending = false;
+};
