@@ -11,6 +11,7 @@
 #include "platform/core/World.h"
 #include "platform/input/InputScript.h"
 #include "platform/input/InputSystem.h"
+#include "platform/store/SettingsStore.h"
 
 namespace kb {
 
@@ -60,6 +61,14 @@ int run(const RunOptions& opt) {
       return 2;
     }
   }
+
+  // The settings store of the whole process: --data-dir, else the XDG data directory.
+  auto store = SettingsStore::openOrDefault(opt.dataDir);
+  if (!store) {
+    logError("kerbside: cannot open the settings store in '{}'", opt.dataDir);
+    return 2;
+  }
+  SettingsStore::setShared(std::move(store));
 
   World world(WorldConfig{opt.seed, opt.headless});
   if (traceFile) world.addSystem(std::make_unique<TraceWriter>(world, traceFile));

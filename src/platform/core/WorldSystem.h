@@ -19,7 +19,7 @@ class WorldSystem {
   virtual void beforeFrame(World&) {}
   /// Phase 6: evaluate animation (dt in game seconds of this frame).
   virtual void animate(World&, float dt) {}
-  /// Phase 8: draw (not called headless unless the system renders offscreen).
+  /// Phase 8: draw. Called every frame, headless too: a system without a window skips its drawing.
   virtual void render(World&) {}
   /// Phase 8, after rendering and destruction: last chance in the frame.
   virtual void endFrame(World&) {}

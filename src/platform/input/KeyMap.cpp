@@ -30,7 +30,10 @@ bool KeyMap::parse(std::string_view jsonText, std::string_view sourceName) {
     logWarning("input: key map {} is not a JSON object, keeping the default keys", sourceName);
     return false;
   }
-  for (const auto& [action, value] : root.items()) {
+  for (const auto& item : root.items()) {
+    // Plain names, not a structured binding: clang 14 cannot capture those in a lambda.
+    const std::string action = item.key();
+    const auto& value = item.value();
     const auto known =
         std::find_if(m_bindings.begin(), m_bindings.end(), [&](const auto& b) { return b.first == action; });
     if (known == m_bindings.end()) {

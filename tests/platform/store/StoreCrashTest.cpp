@@ -43,6 +43,13 @@ int runAndKill(const fs::path& dir, std::chrono::microseconds delay) {
     ::close(pipeFds[0]);
     return 0;
   }
+  // Wait for the writer's first report, so that on a loaded machine the kill still lands while it
+  // is writing and not before it got going.
+  std::string out;
+  char buffer[4096];
+  ssize_t n;
+  while (out.find('\n') == std::string::npos && (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0)
+    out.append(buffer, static_cast<std::size_t>(n));
   std::this_thread::sleep_for(delay);
   ::kill(pid, SIGKILL);
   int status = 0;
@@ -50,9 +57,6 @@ int runAndKill(const fs::path& dir, std::chrono::microseconds delay) {
   EXPECT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself, status " << status;
 
   // The pipe holds every value reported before the kill; the last complete line is the one that counts.
-  std::string out;
-  char buffer[4096];
-  ssize_t n;
   while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<std::size_t>(n));
   ::close(pipeFds[0]);
   if (out.empty()) return 0;

@@ -1,0 +1,36 @@
+#include "combat/HealthSystem.h"
+
+#include <algorithm>
+
+#include "platform/core/Reflect.h"
+
+KB_DEFINE_COMPONENT(HealthSystem, "HealthSystem")
+
+void HealthSystem::describe(kb::TypeBuilder<HealthSystem>& t) {
+  t.field("MaxHp", &HealthSystem::MaxHp)
+      .field("CurrentHp", &HealthSystem::CurrentHp)
+      .field("invulnerable", &HealthSystem::invulnerable);
+  t.op("SubstractHealth", &HealthSystem::SubstractHealth)
+      .op("AddHealth", &HealthSystem::AddHealth)
+      .op("SendUpdateEvent", &HealthSystem::SendUpdateEvent);
+}
+
+void HealthSystem::SubstractHealth(int damage) {
+  if (!invulnerable) {
+    CurrentHp = std::clamp(CurrentHp - damage, 0, std::max(MaxHp, 0));
+    if (CurrentHp == 0) object().sendMessage("Death");
+  }
+  SendUpdateEvent();
+}
+
+void HealthSystem::AddHealth(int amount) {
+  CurrentHp = std::clamp(CurrentHp + amount, 0, std::max(MaxHp, 0));
+  SendUpdateEvent();
+}
+
+void HealthSystem::SendUpdateEvent() {
+  if (!onHealthChange.hasReceivers()) return;
+  // A unit authored with MaxHp 0 would divide by zero: report it as empty instead.
+  const float percentage = MaxHp > 0 ? (1.0f / static_cast<float>(MaxHp)) * static_cast<float>(CurrentHp) : 0.0f;
+  onHealthChange.raise(percentage, &object());
+}
