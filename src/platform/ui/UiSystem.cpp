@@ -119,8 +119,8 @@ const UiDrawList& UiSystem::buildDrawList() {
 }
 
 void UiSystem::render(World&) {
-  const UiDrawList& list = buildDrawList();
-  if (m_drawer) m_drawer(list);
+  // Headless runs install no drawer: building a list nobody draws would only cost time.
+  if (m_drawer) m_drawer(buildDrawList());
 }
 
 // [SECTION] Hit testing
