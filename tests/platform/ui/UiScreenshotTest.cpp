@@ -46,11 +46,9 @@ class GlWindow {
     context = SDL_GL_CreateContext(window);
     if (!context) error = SDL_GetError();
   }
-  ~GlWindow() {
-    if (context) SDL_GL_DeleteContext(context);
-    if (window) SDL_DestroyWindow(window);
-    SDL_Quit();
-  }
+  // The window and context live until the process ends: closing them unloads the GL driver, whose
+  // never-freed allocations then show under LeakSanitizer with no module to suppress them by.
+  ~GlWindow() = default;
   bool ok() const { return context != nullptr; }
   std::string error;
   SDL_Window* window = nullptr;
