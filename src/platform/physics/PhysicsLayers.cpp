@@ -1,0 +1,150 @@
+#include "platform/physics/PhysicsLayers.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/core/Log.h"
+
+namespace kb {
+
+PhysicsLayers::PhysicsLayers() {
+  m_names[0] = "Default";
+  m_matrix.fill(0xFFFFFFFFu);
+}
+
+bool PhysicsLayers::loadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    logError("PHYSICS: cannot open layer table '{}', keeping the current layers", path);
+    return false;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  return loadText(text.str(), path);
+}
+
+bool PhysicsLayers::loadText(std::string_view text, std::string_view source) {
+  using nlohmann::json;
+  json doc =
+      json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false, /*ignore_comments=*/true);
+  if (doc.is_discarded()) {
+    logError("PHYSICS: layer table '{}' is not valid JSON, keeping the current layers", source);
+    return false;
+  }
+  if (!doc.is_object() || !doc.contains("layers") || !doc["layers"].is_array()) {
+    logError("PHYSICS: layer table '{}': '/layers' must be an array, keeping the current layers", source);
+    return false;
+  }
+  if (doc.contains("ignoredPairs") && !doc["ignoredPairs"].is_array()) {
+    logError("PHYSICS: layer table '{}': '/ignoredPairs' must be an array, keeping the current layers",
+             source);
+    return false;
+  }
+
+  PhysicsLayers table;
+  table.m_names[0].clear();
+  const json& layers = doc["layers"];
+  for (size_t i = 0; i < layers.size(); ++i) {
+    const json& e = layers[i];
+    const bool shapeOk = e.is_object() && e.contains("index") && e["index"].is_number_integer() &&
+                         e.contains("name") && e["name"].is_string();
+    if (!shapeOk) {
+      logError("PHYSICS: layer table '{}': '/layers/{}' needs an integer 'index' and a text 'name', skipped",
+               source, i);
+      continue;
+    }
+    const int64_t index = e["index"].get<int64_t>();
+    const std::string name = e["name"].get<std::string>();
+    if (index < 0 || index >= kCount) {
+      logError("PHYSICS: layer table '{}': '/layers/{}/index' {} is outside 0..31, skipped", source, i,
+               index);
+      continue;
+    }
+    if (name.empty()) {
+      logError("PHYSICS: layer table '{}': '/layers/{}/name' is empty, skipped", source, i);
+      continue;
+    }
+    if (!table.m_names[index].empty()) {
+      logError("PHYSICS: layer table '{}': '/layers/{}' names layer {} again, skipped", source, i, index);
+      continue;
+    }
+    bool duplicate = false;
+    for (const std::string& n : table.m_names) duplicate = duplicate || n == name;
+    if (duplicate) {
+      logError("PHYSICS: layer table '{}': '/layers/{}/name' '{}' is used twice, skipped", source, i, name);
+      continue;
+    }
+    table.m_names[index] = name;
+  }
+
+  if (doc.contains("ignoredPairs")) {
+    const json& pairs = doc["ignoredPairs"];
+    for (size_t i = 0; i < pairs.size(); ++i) {
+      const json& p = pairs[i];
+      if (!p.is_array() || p.size() != 2 || !p[0].is_string() || !p[1].is_string()) {
+        logError("PHYSICS: layer table '{}': '/ignoredPairs/{}' must be two layer names, skipped", source, i);
+        continue;
+      }
+      int ab[2] = {-1, -1};
+      for (int k = 0; k < 2; ++k) {
+        const std::string n = p[k].get<std::string>();
+        for (int l = 0; l < kCount && ab[k] < 0; ++l) {
+          if (table.m_names[l] == n) ab[k] = l;
+        }
+        if (ab[k] < 0) {
+          logError("PHYSICS: layer table '{}': '/ignoredPairs/{}/{}' names unknown layer '{}', skipped",
+                   source, i, k, n);
+        }
+      }
+      if (ab[0] >= 0 && ab[1] >= 0) table.setCollides(ab[0], ab[1], false);
+    }
+  }
+  *this = table;
+  return true;
+}
+
+std::string PhysicsLayers::defaultPath() { return std::string(KB_CONTENT_DIR) + "/physics/layers.json"; }
+
+int PhysicsLayers::indexOf(std::string_view name) const {
+  if (!name.empty()) {
+    for (int i = 0; i < kCount; ++i) {
+      if (m_names[i] == name) return i;
+    }
+  }
+  logWarning("PHYSICS: no layer named '{}', using -1", name);
+  return -1;
+}
+
+const std::string& PhysicsLayers::name(int index) const {
+  static const std::string kNone;
+  return index >= 0 && index < kCount ? m_names[index] : kNone;
+}
+
+uint32_t PhysicsLayers::maskOf(std::initializer_list<std::string_view> names) const {
+  uint32_t mask = 0;
+  for (std::string_view n : names) mask |= bit(indexOf(n));
+  return mask;
+}
+
+uint32_t PhysicsLayers::collisionMask(int layer) const {
+  return layer >= 0 && layer < kCount ? m_matrix[layer] : 0u;
+}
+
+bool PhysicsLayers::collides(int a, int b) const { return (collisionMask(a) & bit(b)) != 0; }
+
+void PhysicsLayers::setCollides(int a, int b, bool collide) {
+  if (a < 0 || a >= kCount || b < 0 || b >= kCount) {
+    logError("PHYSICS: setCollides({}, {}) outside layers 0..31, ignored", a, b);
+    return;
+  }
+  if (collide) {
+    m_matrix[a] |= bit(b);
+    m_matrix[b] |= bit(a);
+  } else {
+    m_matrix[a] &= ~bit(b);
+    m_matrix[b] &= ~bit(a);
+  }
+}
+
+}  // namespace kb

@@ -1,0 +1,119 @@
+#pragma once
+// Private to src/platform/physics: the Bullet side of PhysicsWorld, shared by its source files.
+
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "platform/physics/PhysicsWorld.h"
+
+namespace kb {
+
+inline btVector3 toBt(Vec3 v) { return btVector3(v.x, v.y, v.z); }
+inline btQuaternion toBt(Quat q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline Vec3 fromBt(const btVector3& v) { return Vec3(v.x(), v.y(), v.z()); }
+inline Quat fromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+
+/// Kinematic bodies read their next pose from here at the start of a step.
+struct KinematicMotion final : btMotionState {
+  btTransform pose = btTransform::getIdentity();
+  void getWorldTransform(btTransform& out) const override { out = pose; }
+  void setWorldTransform(const btTransform&) override {}
+};
+
+/// Broadphase pairs only between colliding layers (group = layer bit, mask = matrix row) and only when a
+/// dynamic body takes part: static/kinematic pairs never need the narrowphase; triggers are queried.
+struct LayerPairFilter final : btOverlapFilterCallback {
+  bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
+};
+
+/// Shape built on the stack for one test, grown by `grow` metres. Holds whichever Bullet shape fits; the
+/// shapes own no heap memory, so a probe costs no allocation.
+class ProbeShape {
+ public:
+  ProbeShape(const ShapeDesc& shape, float grow);
+  /// Capsule between two cap centres; `outPose` receives its centre and the rotation from y to its axis.
+  ProbeShape(Vec3 a, Vec3 b, float radius, btTransform& outPose);
+  ~ProbeShape() { m_shape->~btCollisionShape(); }
+  ProbeShape(const ProbeShape&) = delete;
+  ProbeShape& operator=(const ProbeShape&) = delete;
+
+  const btCollisionShape& get() const { return *m_shape; }
+
+ private:
+  void makeSphere(float r);
+  void makeCapsule(float r, float cylinder);
+  void makeBox(btVector3 half);
+
+  alignas(16) unsigned char m_storage[std::max({sizeof(btSphereShape), sizeof(btCapsuleShape),
+                                                sizeof(btBoxShape)})];
+  btCollisionShape* m_shape = nullptr;
+};
+
+struct BodySlot {
+  uint32_t generation = 1;
+  bool alive = false;
+  bool inWorld = false;
+  BodyDesc desc;
+  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<KinematicMotion> motion;
+  std::unique_ptr<btRigidBody> body;
+};
+
+struct PhysicsWorld::Impl {
+  Impl(const PhysicsLayers& layerTable);
+  ~Impl();
+
+  // Bullet objects, in construction order.
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  LayerPairFilter pairFilter;
+
+  PhysicsLayers layers;
+  Vec3 gravity{0.0f, -9.81f, 0.0f};
+  uint64_t steps = 0;
+  int liveCount = 0;
+
+  std::vector<BodySlot> slots;  // slot 0 unused so a null handle never matches
+  std::vector<uint32_t> freeSlots;
+  std::vector<uint32_t> triggerSlots;  // every live trigger body, enabled or not
+
+  // Query and trigger buffers, reused.
+  btCollisionObject probe;
+  btNodeStack nodeStack;
+  std::vector<btCollisionObject*> candidates;
+  std::vector<BodyId> results;
+  std::vector<BodyId> triggerHits;
+  std::vector<TriggerContact> overlaps, previousOverlaps, enters, exits;
+
+  BodySlot* find(BodyId id, const char* what);
+  const BodySlot* find(BodyId id, const char* what) const;
+  BodyId idOf(uint32_t index) const { return BodyId{index, slots[index].generation}; }
+
+  /// Bullet pose of the shape: body pose followed by the shape centre offset.
+  static btTransform shapePose(const BodyDesc& d);
+  /// Sanitised copy of a description (logs what it fixes).
+  static BodyDesc sanitise(const BodyDesc& d);
+  static std::unique_ptr<btCollisionShape> makeShape(const ShapeDesc& s);
+
+  /// Re-applies the description to the Bullet body (flags, mass, filters) and puts it in or out of the
+  /// world. Structural changes go through removal and re-insertion: Bullet's recommended way, and it
+  /// rebuilds the broadphase pairs at once.
+  void apply(uint32_t index);
+  void removeFromWorld(BodySlot& s);
+  /// The body pose as the description sees it (dynamic bodies move on their own).
+  void readPose(BodySlot& s) const;
+
+  /// Bodies touching `shape` at `pose`, sorted, into `out`. `exclude` is a slot index to skip (0 = none).
+  void overlap(const btCollisionShape& shape, const btTransform& pose, uint32_t mask, QueryTriggers triggers,
+               uint32_t exclude, std::vector<BodyId>& out, QueryFilter filter = {});
+  void updateTriggers();
+};
+
+}  // namespace kb

@@ -1,0 +1,237 @@
+// PhysicsWorld: overlap queries, ray casts and the trigger lists.
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "platform/core/Log.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/PhysicsWorldImpl.h"
+
+namespace kb {
+
+namespace {
+
+bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+/// Broadphase leaves touched by a volume, without the per-call stack Bullet's aabbTest allocates.
+struct LeafCollector final : btDbvt::ICollide {
+  std::vector<btCollisionObject*>* out = nullptr;
+  void Process(const btDbvtNode* leaf) override {
+    auto* proxy = static_cast<btBroadphaseProxy*>(leaf->data);
+    out->push_back(static_cast<btCollisionObject*>(proxy->m_clientObject));
+  }
+};
+
+/// True once any contact point is touching or penetrating.
+struct TouchProbe final : btCollisionWorld::ContactResultCallback {
+  bool touching = false;
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
+                           const btCollisionObjectWrapper*, int, int) override {
+    if (cp.getDistance() <= 0.0f) touching = true;
+    return 0;
+  }
+};
+
+/// Closest ray hit among bodies of the mask; filters on our own layer and trigger data, not Bullet groups.
+struct RayProbe final : btCollisionWorld::ClosestRayResultCallback {
+  RayProbe(const btVector3& from, const btVector3& to, const std::vector<BodySlot>& slots, uint32_t mask,
+           QueryTriggers triggers, QueryFilter filter)
+      : ClosestRayResultCallback(from, to),
+        m_slots(slots),
+        m_mask(mask),
+        m_triggers(triggers),
+        m_filter(filter) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    const int index = obj->getUserIndex();
+    if (index <= 0 || static_cast<size_t>(index) >= m_slots.size()) return false;
+    const BodyDesc& d = m_slots[index].desc;
+    return (m_mask & PhysicsLayers::bit(d.layer)) && !(m_triggers == QueryTriggers::Ignore && d.isTrigger) &&
+           m_filter(BodyId{uint32_t(index), m_slots[index].generation});
+  }
+  const std::vector<BodySlot>& m_slots;
+  uint32_t m_mask;
+  QueryTriggers m_triggers;
+  QueryFilter m_filter;
+};
+
+}  // namespace
+
+// [SECTION] Probe shapes --------------------------------------------------------------------------------
+
+ProbeShape::ProbeShape(const ShapeDesc& shape, float grow) {
+  switch (shape.type) {
+    case ShapeType::Sphere:
+      makeSphere(shape.radius + grow);
+      break;
+    case ShapeType::Capsule: {
+      const float cylinder = shape.height - 2.0f * shape.radius;
+      if (cylinder <= 0.0f) {
+        makeSphere(shape.radius + grow);
+      } else {
+        makeCapsule(shape.radius + grow, cylinder);
+      }
+      break;
+    }
+    case ShapeType::Box:
+      makeBox(toBt(shape.size * 0.5f + grow));
+      break;
+  }
+}
+
+ProbeShape::ProbeShape(Vec3 a, Vec3 b, float radius, btTransform& outPose) {
+  const btVector3 axis = toBt(b - a);
+  const float length = axis.length();
+  outPose.setOrigin(toBt((a + b) * 0.5f));
+  if (length < 1e-6f) {
+    makeSphere(radius);
+    outPose.setRotation(btQuaternion::getIdentity());
+    return;
+  }
+  makeCapsule(radius, length);
+  outPose.setRotation(shortestArcQuat(btVector3(0, 1, 0), axis / length));
+}
+
+void ProbeShape::makeSphere(float r) { m_shape = new (m_storage) btSphereShape(r); }
+void ProbeShape::makeCapsule(float r, float cylinder) {
+  m_shape = new (m_storage) btCapsuleShape(r, cylinder);
+}
+void ProbeShape::makeBox(btVector3 half) {
+  auto* box = new (m_storage) btBoxShape(half);
+  box->setMargin(0.0f);  // sharp edges, as the bodies' boxes
+  m_shape = box;
+}
+
+// [SECTION] Overlaps ------------------------------------------------------------------------------------
+
+void PhysicsWorld::Impl::overlap(const btCollisionShape& shape, const btTransform& pose, uint32_t mask,
+                                 QueryTriggers triggers, uint32_t exclude, std::vector<BodyId>& out,
+                                 QueryFilter filter) {
+  out.clear();
+  probe.setCollisionShape(const_cast<btCollisionShape*>(&shape));
+  probe.setWorldTransform(pose);
+  btVector3 lo, hi;
+  shape.getAabb(pose, lo, hi);
+
+  candidates.clear();
+  LeafCollector collector;
+  collector.out = &candidates;
+  const btDbvtVolume volume = btDbvtVolume::FromMM(lo, hi);
+  for (btDbvt& set : broadphase.m_sets) set.collideTVNoStackAlloc(set.m_root, volume, nodeStack, collector);
+
+  for (btCollisionObject* obj : candidates) {
+    const int index = obj->getUserIndex();
+    if (index <= 0 || static_cast<size_t>(index) >= slots.size() || static_cast<uint32_t>(index) == exclude) {
+      continue;
+    }
+    const BodyDesc& d = slots[index].desc;
+    if (!(mask & PhysicsLayers::bit(d.layer))) continue;
+    if (triggers == QueryTriggers::Ignore && d.isTrigger) continue;
+    if (!filter(idOf(static_cast<uint32_t>(index)))) continue;
+    const btBroadphaseProxy* proxy = obj->getBroadphaseHandle();
+    if (!TestAabbAgainstAabb2(lo, hi, proxy->m_aabbMin, proxy->m_aabbMax)) continue;
+    TouchProbe touch;
+    world.contactPairTest(&probe, obj, touch);
+    if (touch.touching) out.push_back(idOf(static_cast<uint32_t>(index)));
+  }
+  std::sort(out.begin(), out.end());
+  probe.setCollisionShape(nullptr);
+}
+
+std::span<const BodyId> PhysicsWorld::overlapBox(Vec3 centre, Vec3 halfExtents, Quat rotation, uint32_t mask,
+                                                 QueryTriggers triggers, QueryFilter filter) {
+  Impl& w = *m_impl;
+  w.results.clear();
+  const float qlen = glm::length(rotation);
+  if (!finite(centre) || !finite(halfExtents) || halfExtents.x < 0 || halfExtents.y < 0 ||
+      halfExtents.z < 0 || !std::isfinite(qlen) || qlen < 1e-6f) {
+    logError("PHYSICS: overlapBox with a bad centre, size or rotation, no result");
+    return {};
+  }
+  const ProbeShape shape(ShapeDesc::box(Vec3(0.0f), halfExtents * 2.0f), kTouchTolerance);
+  const btTransform pose(toBt(rotation / qlen), toBt(centre));
+  w.overlap(shape.get(), pose, mask, triggers, 0, w.results, filter);
+  return w.results;
+}
+
+std::span<const BodyId> PhysicsWorld::overlapSphere(Vec3 centre, float radius, uint32_t mask,
+                                                    QueryTriggers triggers, QueryFilter filter) {
+  Impl& w = *m_impl;
+  w.results.clear();
+  if (!finite(centre) || !std::isfinite(radius) || radius < 0.0f) {
+    logError("PHYSICS: overlapSphere with a bad centre or radius {}, no result", radius);
+    return {};
+  }
+  const ProbeShape shape(ShapeDesc::sphere(Vec3(0.0f), radius), kTouchTolerance);
+  w.overlap(shape.get(), btTransform(btQuaternion::getIdentity(), toBt(centre)), mask, triggers, 0, w.results,
+            filter);
+  return w.results;
+}
+
+std::span<const BodyId> PhysicsWorld::overlapCapsule(Vec3 a, Vec3 b, float radius, uint32_t mask,
+                                                     QueryTriggers triggers, QueryFilter filter) {
+  Impl& w = *m_impl;
+  w.results.clear();
+  if (!finite(a) || !finite(b) || !std::isfinite(radius) || radius < 0.0f) {
+    logError("PHYSICS: overlapCapsule with bad points or radius {}, no result", radius);
+    return {};
+  }
+  btTransform pose;
+  const ProbeShape shape(a, b, radius + kTouchTolerance, pose);
+  w.overlap(shape.get(), pose, mask, triggers, 0, w.results, filter);
+  return w.results;
+}
+
+std::optional<RayHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t mask,
+                                            QueryTriggers triggers, QueryFilter filter) {
+  Impl& w = *m_impl;
+  const float len = finite(direction) ? glm::length(direction) : 0.0f;
+  if (!finite(origin) || len < 1e-6f || !std::isfinite(maxDistance) || maxDistance < 0.0f) {
+    logError("PHYSICS: raycast with a bad origin, direction or length {}, no hit", maxDistance);
+    return std::nullopt;
+  }
+  if (maxDistance == 0.0f) return std::nullopt;
+  const btVector3 from = toBt(origin);
+  const btVector3 to = toBt(origin + direction / len * maxDistance);
+  RayProbe ray(from, to, w.slots, mask, triggers, filter);
+  w.world.rayTest(from, to, ray);
+  if (!ray.hasHit()) return std::nullopt;
+  const int index = ray.m_collisionObject->getUserIndex();
+  RayHit hit;
+  hit.body = w.idOf(static_cast<uint32_t>(index));
+  hit.point = fromBt(ray.m_hitPointWorld);
+  hit.normal =
+      fromBt(ray.m_hitNormalWorld.fuzzyZero() ? btVector3(0, 0, 0) : ray.m_hitNormalWorld.normalized());
+  hit.distance = ray.m_closestHitFraction * maxDistance;
+  return hit;
+}
+
+// [SECTION] Triggers ------------------------------------------------------------------------------------
+
+void PhysicsWorld::Impl::updateTriggers() {
+  previousOverlaps.swap(overlaps);
+  overlaps.clear();
+  for (const uint32_t index : triggerSlots) {
+    const BodySlot& s = slots[index];
+    if (!s.inWorld) continue;
+    const ProbeShape shape(s.desc.shape, kTouchTolerance);
+    overlap(shape.get(), s.body->getWorldTransform(), layers.collisionMask(s.desc.layer),
+            QueryTriggers::Include, index, triggerHits);
+    const BodyId self = idOf(index);
+    for (const BodyId other : triggerHits) {
+      const bool otherFirst = slots[other.index].desc.isTrigger && other < self;
+      overlaps.push_back(otherFirst ? TriggerContact{other, self} : TriggerContact{self, other});
+    }
+  }
+  std::sort(overlaps.begin(), overlaps.end());
+  overlaps.erase(std::unique(overlaps.begin(), overlaps.end()), overlaps.end());
+  enters.clear();
+  exits.clear();
+  std::set_difference(overlaps.begin(), overlaps.end(), previousOverlaps.begin(), previousOverlaps.end(),
+                      std::back_inserter(enters));
+  std::set_difference(previousOverlaps.begin(), previousOverlaps.end(), overlaps.begin(), overlaps.end(),
+                      std::back_inserter(exits));
+}
+
+}  // namespace kb

@@ -1,0 +1,82 @@
+#include "platform/physics/RigidBody.h"
+
+#include "platform/core/Reflect.h"
+#include "platform/core/World.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsSystem.h"
+#include "platform/physics/PhysicsWorld.h"
+
+namespace kb {
+
+KB_DEFINE_COMPONENT(RigidBody, "RigidBody")
+
+void RigidBody::describe(TypeBuilder<RigidBody>& t) {
+  t.field("mass", &RigidBody::mass)
+      .field("useGravity", &RigidBody::useGravity)
+      .field("isKinematic", &RigidBody::isKinematic)
+      .field("freezeRotation", &RigidBody::freezeRotation)
+      .field("noSleep", &RigidBody::noSleep)
+      .field("friction", &RigidBody::friction);
+}
+
+namespace {
+
+/// The backend and handle of a body the simulation moves, or nullptr.
+PhysicsWorld* simulated(const RigidBody& rb, BodyId& out) {
+  Collider* c = rb.mainCollider();
+  PhysicsSystem* system = rb.world().system<PhysicsSystem>();
+  if (!c || !system || !system->backend().isValid(c->body()) ||
+      system->backend().motionType(c->body()) != MotionType::Dynamic) {
+    return nullptr;
+  }
+  out = c->body();
+  return &system->backend();
+}
+
+}  // namespace
+
+Collider* RigidBody::mainCollider() const {
+  Collider* firstTrigger = nullptr;
+  for (const auto& comp : object().components()) {
+    if (comp->isDestroyed() || !comp->type().isA(Collider::staticType())) continue;
+    auto* c = static_cast<Collider*>(comp.get());
+    if (!c->enabled()) continue;
+    if (!c->isTrigger) return c;
+    if (!firstTrigger) firstTrigger = c;
+  }
+  return firstTrigger;
+}
+
+Vec3 RigidBody::velocity() const {
+  BodyId id;
+  if (PhysicsWorld* w = simulated(*this, id)) return w->velocity(id);
+  Collider* c = mainCollider();
+  PhysicsSystem* system = world().system<PhysicsSystem>();
+  if (isKinematic && c && system && system->backend().isValid(c->body()))
+    return system->backend().velocity(c->body());
+  return m_velocity;
+}
+
+void RigidBody::setVelocity(Vec3 v) {
+  m_velocity = v;
+  BodyId id;
+  if (PhysicsWorld* w = simulated(*this, id)) {
+    w->setVelocity(id, v);
+    m_velocityPending = false;
+  } else {
+    m_velocityPending = true;
+  }
+}
+
+void RigidBody::addForce(Vec3 force, ForceMode mode) {
+  BodyId id;
+  if (PhysicsWorld* w = simulated(*this, id)) {
+    w->addForce(id, force, mode);
+  } else if (mode == ForceMode::Continuous) {
+    m_pendingForce += force;
+  } else {
+    m_pendingImpulse += force;
+  }
+}
+
+}  // namespace kb

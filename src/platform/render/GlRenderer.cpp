@@ -1,0 +1,594 @@
+#include "platform/render/GlRenderer.h"
+
+#include <epoxy/gl.h>
+
+#include <cstddef>
+#include <string>
+
+#include "platform/core/Log.h"
+#include "platform/render/GlShaders.h"
+#include "platform/render/Window.h"
+
+namespace kb {
+
+// [SECTION] GL objects
+
+namespace {
+
+struct Program {
+  GLuint id = 0;
+  GLint viewProjection = -1, model = -1, color = -1, emissive = -1, texture = -1, lit = -1;
+  GLint lightDir = -1, lightColor = -1, ambientSky = -1, ambientGround = -1;
+  GLint skyTop = -1, skyHorizon = -1, skyBottom = -1, cameraPos = -1, fog = -1;
+  GLint inverseViewProjection = -1, cameraForward = -1, cameraRight = -1, cameraUp = -1, additive = -1;
+};
+
+struct GlMesh {
+  GLuint vbo = 0, ibo = 0, vaoInstanced = 0, vaoSingle = 0;
+  GLsizei indexCount = 0;
+};
+
+struct GlBatchGroup {
+  GLuint vbo = 0, ibo = 0, vao = 0;
+  GLsizei indexCount = 0;
+};
+
+GLuint compile(GLenum stage, const std::string& source, const char* name) {
+  GLuint s = glCreateShader(stage);
+  const char* src = source.c_str();
+  glShaderSource(s, 1, &src, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    logError("RENDER: shader '{}' ({}) failed to compile: {}", name,
+             stage == GL_VERTEX_SHADER ? "vertex" : "fragment", log);
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+bool link(Program& p, const std::string& prefix, const char* vs, const char* fs, const char* name) {
+  GLuint v = compile(GL_VERTEX_SHADER, prefix + glsl::kCommon + vs, name);
+  GLuint f = compile(GL_FRAGMENT_SHADER, prefix + glsl::kCommon + fs, name);
+  if (!v || !f) {
+    if (v) glDeleteShader(v);
+    if (f) glDeleteShader(f);
+    return false;
+  }
+  p.id = glCreateProgram();
+  glAttachShader(p.id, v);
+  glAttachShader(p.id, f);
+  glLinkProgram(p.id);
+  glDeleteShader(v);
+  glDeleteShader(f);
+  GLint ok = 0;
+  glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    glGetProgramInfoLog(p.id, sizeof log, nullptr, log);
+    logError("RENDER: shader '{}' failed to link: {}", name, log);
+    glDeleteProgram(p.id);
+    p.id = 0;
+    return false;
+  }
+  auto u = [&](const char* n) { return glGetUniformLocation(p.id, n); };
+  p.viewProjection = u("uViewProjection");
+  p.model = u("uModel");
+  p.color = u("uColor");
+  p.emissive = u("uEmissive");
+  p.texture = u("uTexture");
+  p.lit = u("uLit");
+  p.lightDir = u("uLightDir");
+  p.lightColor = u("uLightColor");
+  p.ambientSky = u("uAmbientSky");
+  p.ambientGround = u("uAmbientGround");
+  p.skyTop = u("uSkyTop");
+  p.skyHorizon = u("uSkyHorizon");
+  p.skyBottom = u("uSkyBottom");
+  p.cameraPos = u("uCameraPos");
+  p.fog = u("uFog");
+  p.inverseViewProjection = u("uInverseViewProjection");
+  p.cameraForward = u("uCameraForward");
+  p.cameraRight = u("uCameraRight");
+  p.cameraUp = u("uCameraUp");
+  p.additive = u("uAdditive");
+  return true;
+}
+
+void vec3Uniform(GLint loc, Color c, float scale = 1.0f) {
+  if (loc >= 0) glUniform3f(loc, c.r * scale, c.g * scale, c.b * scale);
+}
+
+constexpr GLsizei kInstanceStride = sizeof(FramePlan::Instance);
+static_assert(sizeof(FramePlan::Instance) == 24 * sizeof(float));
+static_assert(sizeof(BatchVertex) == 15 * sizeof(float));
+static_assert(sizeof(MeshVertex) == 8 * sizeof(float));
+
+void meshAttributes() {
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, position));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, normal));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, uv));
+}
+
+// Per-instance attributes 5..10 read from the bound instance buffer starting at `offset` bytes.
+void instanceAttributes(size_t offset) {
+  for (GLuint i = 0; i < 6; ++i) {
+    glVertexAttribPointer(5 + i, 4, GL_FLOAT, GL_FALSE, kInstanceStride,
+                          (void*)(offset + i * 4 * sizeof(float)));
+  }
+}
+
+// Grows a stream buffer to hold `bytes` (never shrinks), then orphans and refills it.
+void streamUpload(GLuint buffer, size_t& capacity, const void* data, size_t bytes) {
+  glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  if (bytes > capacity) {
+    capacity = std::max(bytes, capacity * 2);
+  }
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(capacity), nullptr, GL_STREAM_DRAW);
+  if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), data);
+}
+
+}  // namespace
+
+struct GlRenderer::Impl {
+  bool gles = false;
+  // Mesh programs by [instanced][textured].
+  Program mesh[2][2], sky, shadow, particle;
+  std::vector<GlMesh> meshes;
+  std::vector<GLuint> textures;
+  std::vector<std::vector<GlBatchGroup>> batches;
+  GLuint whiteTexture = 0;
+  GLuint emptyVao = 0;
+  GLuint instanceBuffer = 0;
+  size_t instanceCapacity = 0;
+  GLuint quadVbo = 0, quadIbo = 0, shadowVao = 0, particleVao = 0;
+  GLuint shadowBuffer = 0, particleBuffer = 0;
+  size_t shadowCapacity = 0, particleCapacity = 0;
+  std::vector<float> shadowData;
+  std::vector<float> particleData;
+  int width = 0, height = 0;
+  bool hasFrame = false;
+
+  bool init(bool es);
+  void destroy();
+};
+
+bool GlRenderer::Impl::init(bool es) {
+  gles = es;
+  const std::string prefix =
+      es ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
+  for (int inst = 0; inst < 2; ++inst)
+    for (int tex = 0; tex < 2; ++tex) {
+      std::string defines =
+          std::string(inst ? "#define KB_INSTANCED 1\n" : "") + (tex ? "#define KB_TEXTURED 1\n" : "");
+      if (!link(mesh[inst][tex], prefix + defines, glsl::kMeshVertex, glsl::kMeshFragment, "mesh"))
+        return false;
+    }
+  if (!link(sky, prefix, glsl::kSkyVertex, glsl::kSkyFragment, "sky")) return false;
+  if (!link(shadow, prefix, glsl::kShadowVertex, glsl::kShadowFragment, "blob shadow")) return false;
+  if (!link(particle, prefix, glsl::kParticleVertex, glsl::kParticleFragment, "particles")) return false;
+
+  const uint8_t white[4] = {255, 255, 255, 255};
+  glGenTextures(1, &whiteTexture);
+  glBindTexture(GL_TEXTURE_2D, whiteTexture);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+  glGenVertexArrays(1, &emptyVao);
+  glGenBuffers(1, &instanceBuffer);
+  glGenBuffers(1, &shadowBuffer);
+  glGenBuffers(1, &particleBuffer);
+
+  // A unit quad shared by blob shadows and particles.
+  const float quad[] = {-0.5f, -0.5f, 0, 0.5f, -0.5f, 0, 0.5f, 0.5f, 0, -0.5f, 0.5f, 0};
+  const uint16_t quadIdx[] = {0, 1, 2, 0, 2, 3};
+  glGenBuffers(1, &quadVbo);
+  glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
+  glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
+  glGenBuffers(1, &quadIbo);
+  auto quadVao = [&](GLuint& vao, GLuint instances, int attrib6Size, GLsizei stride) {
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof quadIdx, quadIdx, GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+    glBindBuffer(GL_ARRAY_BUFFER, instances);
+    glBufferData(GL_ARRAY_BUFFER, 64, nullptr, GL_STREAM_DRAW);
+    glEnableVertexAttribArray(5);
+    glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glVertexAttribDivisor(5, 1);
+    glEnableVertexAttribArray(6);
+    glVertexAttribPointer(6, attrib6Size, GL_FLOAT, GL_FALSE, stride, (void*)(4 * sizeof(float)));
+    glVertexAttribDivisor(6, 1);
+    glBindVertexArray(0);
+  };
+  quadVao(shadowVao, shadowBuffer, 1, 5 * sizeof(float));
+  quadVao(particleVao, particleBuffer, 4, 8 * sizeof(float));
+  shadowCapacity = particleCapacity = 64;
+  GLenum err = glGetError();
+  if (err != GL_NO_ERROR) {
+    logError("RENDER: GL error 0x{:x} while setting up the renderer", unsigned(err));
+    return false;
+  }
+  return true;
+}
+
+void GlRenderer::Impl::destroy() {
+  for (Program* p : {&mesh[0][0], &mesh[0][1], &mesh[1][0], &mesh[1][1], &sky, &shadow, &particle})
+    if (p->id) glDeleteProgram(p->id);
+  GLuint buffers[] = {instanceBuffer, quadVbo, quadIbo, shadowBuffer, particleBuffer};
+  glDeleteBuffers(5, buffers);
+  GLuint vaos[] = {emptyVao, shadowVao, particleVao};
+  glDeleteVertexArrays(3, vaos);
+  if (whiteTexture) glDeleteTextures(1, &whiteTexture);
+}
+
+// [SECTION] Resources
+
+GlRenderer::GlRenderer(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+
+GlRenderer::~GlRenderer() {
+  releaseAll();
+  m_impl->destroy();
+}
+
+std::unique_ptr<GlRenderer> GlRenderer::create(Window& window) {
+  auto impl = std::make_unique<Impl>();
+  if (!impl->init(window.gles())) {
+    impl->destroy();
+    logError("RENDER: GL renderer not created");
+    return nullptr;
+  }
+  return std::unique_ptr<GlRenderer>(new GlRenderer(std::move(impl)));
+}
+
+void GlRenderer::uploadMesh(uint32_t slot, const Mesh& mesh) {
+  auto& meshes = m_impl->meshes;
+  if (slot >= meshes.size()) meshes.resize(slot + 1);
+  GlMesh& m = meshes[slot];
+  glGenBuffers(1, &m.vbo);
+  glGenBuffers(1, &m.ibo);
+  glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mesh.vertices.size() * sizeof(MeshVertex)), mesh.vertices.data(),
+               GL_STATIC_DRAW);
+  m.indexCount = GLsizei(mesh.indices.size());
+  for (GLuint* vao : {&m.vaoSingle, &m.vaoInstanced}) {
+    glGenVertexArrays(1, vao);
+    glBindVertexArray(*vao);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+    if (vao == &m.vaoSingle)
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh.indices.size() * sizeof(uint32_t)),
+                   mesh.indices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    meshAttributes();
+    if (vao == &m.vaoInstanced) {
+      glBindBuffer(GL_ARRAY_BUFFER, m_impl->instanceBuffer);
+      if (m_impl->instanceCapacity == 0) {
+        m_impl->instanceCapacity = 256 * kInstanceStride;
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_impl->instanceCapacity), nullptr, GL_STREAM_DRAW);
+      }
+      for (GLuint i = 5; i <= 10; ++i) {
+        glEnableVertexAttribArray(i);
+        glVertexAttribDivisor(i, 1);
+      }
+      instanceAttributes(0);
+    }
+  }
+  glBindVertexArray(0);
+}
+
+void GlRenderer::releaseMesh(uint32_t slot) {
+  if (slot >= m_impl->meshes.size()) return;
+  GlMesh& m = m_impl->meshes[slot];
+  GLuint vaos[] = {m.vaoSingle, m.vaoInstanced};
+  glDeleteVertexArrays(2, vaos);
+  GLuint buffers[] = {m.vbo, m.ibo};
+  glDeleteBuffers(2, buffers);
+  m = GlMesh{};
+}
+
+void GlRenderer::uploadTexture(uint32_t slot, const Image& image, bool smooth) {
+  auto& textures = m_impl->textures;
+  if (slot >= textures.size()) textures.resize(slot + 1, 0);
+  glGenTextures(1, &textures[slot]);
+  glBindTexture(GL_TEXTURE_2D, textures[slot]);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  // Bottom row first, so v = 0 is the image's bottom edge.
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  const size_t row = size_t(image.width) * 4;
+  for (int y = 0; y < image.height; ++y)
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, image.width, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                    image.pixels.data() + size_t(image.height - 1 - y) * row);
+  if (smooth) {
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  } else {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  }
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+}
+
+void GlRenderer::releaseTexture(uint32_t slot) {
+  if (slot >= m_impl->textures.size() || !m_impl->textures[slot]) return;
+  glDeleteTextures(1, &m_impl->textures[slot]);
+  m_impl->textures[slot] = 0;
+}
+
+void GlRenderer::uploadBatch(uint32_t slot, const std::vector<StaticBatchGroup>& groups) {
+  auto& batches = m_impl->batches;
+  if (slot >= batches.size()) batches.resize(slot + 1);
+  auto& out = batches[slot];
+  out.clear();
+  for (const StaticBatchGroup& g : groups) {
+    GlBatchGroup b;
+    glGenVertexArrays(1, &b.vao);
+    glGenBuffers(1, &b.vbo);
+    glGenBuffers(1, &b.ibo);
+    glBindVertexArray(b.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(g.vertices.size() * sizeof(BatchVertex)), g.vertices.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(g.indices.size() * sizeof(uint32_t)), g.indices.data(),
+                 GL_STATIC_DRAW);
+    const GLsizei s = sizeof(BatchVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, s, (void*)offsetof(BatchVertex, position));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, s, (void*)offsetof(BatchVertex, normal));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, s, (void*)offsetof(BatchVertex, uv));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, s, (void*)offsetof(BatchVertex, color));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 3, GL_FLOAT, GL_FALSE, s, (void*)offsetof(BatchVertex, emissive));
+    glBindVertexArray(0);
+    b.indexCount = GLsizei(g.indices.size());
+    out.push_back(b);
+  }
+}
+
+void GlRenderer::releaseBatch(uint32_t slot) {
+  if (slot >= m_impl->batches.size()) return;
+  for (GlBatchGroup& b : m_impl->batches[slot]) {
+    glDeleteVertexArrays(1, &b.vao);
+    GLuint buffers[] = {b.vbo, b.ibo};
+    glDeleteBuffers(2, buffers);
+  }
+  m_impl->batches[slot].clear();
+}
+
+// [SECTION] Frame
+
+void GlRenderer::draw(const FramePlan& plan, const Environment& env, const DrawList& list,
+                      RenderStats& stats) {
+  Impl& g = *m_impl;
+  g.width = std::max(1, int(plan.viewport.x));
+  g.height = std::max(1, int(plan.viewport.y));
+  glViewport(0, 0, g.width, g.height);
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  glClearColor(env.skyHorizon.r, env.skyHorizon.g, env.skyHorizon.b, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  int calls = 0;
+
+  const Mat4 viewProjection = plan.projection * plan.view;
+  const Mat4 inverseViewProjection = glm::inverse(viewProjection);
+  Vec3 lightDir = -env.light.direction;
+  float ll = glm::length(lightDir);
+  lightDir = ll > 1e-6f && std::isfinite(ll) ? lightDir / ll : Vec3(0, 1, 0);
+  const float fogOn = env.fog ? 1.0f : 0.0f;
+  // The view matrix's third row is minus the camera's forward.
+  const Vec3 cameraForward(-plan.view[0][2], -plan.view[1][2], -plan.view[2][2]);
+
+  auto common = [&](const Program& p) {
+    glUseProgram(p.id);
+    if (p.viewProjection >= 0) glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, &viewProjection[0][0]);
+    vec3Uniform(p.skyTop, env.skyTop);
+    vec3Uniform(p.skyHorizon, env.skyHorizon);
+    vec3Uniform(p.skyBottom, env.skyBottom);
+    if (p.cameraPos >= 0)
+      glUniform3f(p.cameraPos, plan.cameraPosition.x, plan.cameraPosition.y, plan.cameraPosition.z);
+    if (p.fog >= 0) glUniform4f(p.fog, env.fogStart, env.fogEnd, std::clamp(env.fogMax, 0.0f, 1.0f), fogOn);
+    if (p.lightDir >= 0) glUniform3f(p.lightDir, lightDir.x, lightDir.y, lightDir.z);
+    vec3Uniform(p.lightColor, env.light.color, std::max(0.0f, env.light.intensity));
+    vec3Uniform(p.ambientSky, env.ambientSky, std::max(0.0f, env.ambientIntensity));
+    vec3Uniform(p.ambientGround, env.ambientGround, std::max(0.0f, env.ambientIntensity));
+    if (p.texture >= 0) glUniform1i(p.texture, 0);
+    if (p.cameraForward >= 0) glUniform3f(p.cameraForward, cameraForward.x, cameraForward.y, cameraForward.z);
+  };
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  // The view matrix mirrors z (the camera looks down its +z), so outward faces arrive clockwise.
+  glFrontFace(GL_CW);
+  glActiveTexture(GL_TEXTURE0);
+  // Meshes without per-vertex colour read these constants.
+  glVertexAttrib4f(3, 1, 1, 1, 1);
+  glVertexAttrib4f(4, 0, 0, 0, 0);
+
+  auto bindTexture = [&](uint32_t key) {
+    GLuint t =
+        key > 0 && key - 1 < g.textures.size() && g.textures[key - 1] ? g.textures[key - 1] : g.whiteTexture;
+    glBindTexture(GL_TEXTURE_2D, t);
+  };
+
+  const bool instanced = instancing();
+  if (instanced && !plan.instances.empty())
+    streamUpload(g.instanceBuffer, g.instanceCapacity, plan.instances.data(),
+                 plan.instances.size() * kInstanceStride);
+
+  // Programs switch only when needed; uniforms of the shared state are set once per switch.
+  const Program* current = nullptr;
+  auto use = [&](bool inst, bool textured) -> const Program& {
+    const Program& p = g.mesh[inst ? 1 : 0][textured ? 1 : 0];
+    if (current != &p) {
+      common(p);
+      current = &p;
+    }
+    return p;
+  };
+  auto drawGroups = [&](bool transparent) {
+    for (const FramePlan::Group& grp : plan.groups) {
+      if (grp.transparent != transparent || grp.mesh >= g.meshes.size()) continue;
+      const GlMesh& m = g.meshes[grp.mesh];
+      if (!m.vaoSingle) continue;
+      const Program& p = use(instanced, grp.texture != 0);
+      if (grp.texture) bindTexture(grp.texture);
+      glUniform1f(p.lit, grp.lit ? 1.0f : 0.0f);
+      if (instanced) {
+        glBindVertexArray(m.vaoInstanced);
+        glBindBuffer(GL_ARRAY_BUFFER, g.instanceBuffer);
+        instanceAttributes(size_t(grp.first) * kInstanceStride);
+        glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(grp.count));
+        ++calls;
+      } else {
+        glBindVertexArray(m.vaoSingle);
+        for (uint32_t i = grp.first; i < grp.first + grp.count; ++i) {
+          const FramePlan::Instance& inst = plan.instances[i];
+          glUniformMatrix4fv(p.model, 1, GL_FALSE, &inst.model[0][0]);
+          glUniform4fv(p.color, 1, &inst.color[0]);
+          glUniform4fv(p.emissive, 1, &inst.emissive[0]);
+          glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr);
+          ++calls;
+        }
+      }
+    }
+  };
+  auto drawBatches = [&](bool transparent) {
+    const Mat4 identity(1.0f);
+    const Vec4 one(1), zero(0);
+    const auto& slots = batchSlots();
+    for (const FramePlan::BatchGroup& bg : plan.batchGroups) {
+      if (bg.batch >= g.batches.size() || bg.group >= g.batches[bg.batch].size()) continue;
+      const StaticBatchGroup& src = slots[bg.batch].groups[bg.group];
+      if (src.transparent != transparent) continue;
+      const GlBatchGroup& b = g.batches[bg.batch][bg.group];
+      const Program& p = use(false, bg.texture != 0);
+      // Merged vertices carry their material: the per-object uniforms are neutral.
+      glUniformMatrix4fv(p.model, 1, GL_FALSE, &identity[0][0]);
+      glUniform4fv(p.color, 1, &one[0]);
+      glUniform4fv(p.emissive, 1, &zero[0]);
+      if (bg.texture) bindTexture(bg.texture);
+      glUniform1f(p.lit, src.lit ? 1.0f : 0.0f);
+      glBindVertexArray(b.vao);
+      glDrawElements(GL_TRIANGLES, b.indexCount, GL_UNSIGNED_INT, nullptr);
+      ++calls;
+    }
+  };
+
+  glDisable(GL_BLEND);
+  drawBatches(false);
+  drawGroups(false);
+
+  // Sky after the opaque geometry, at the far plane behind it: only uncovered pixels pay for it.
+  glDisable(GL_CULL_FACE);
+  glDepthMask(GL_FALSE);
+  common(g.sky);
+  current = &g.sky;
+  if (g.sky.inverseViewProjection >= 0)
+    glUniformMatrix4fv(g.sky.inverseViewProjection, 1, GL_FALSE, &inverseViewProjection[0][0]);
+  glBindVertexArray(g.emptyVao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++calls;
+  glEnable(GL_CULL_FACE);
+
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  if (!plan.shadows.empty()) {
+    g.shadowData.clear();
+    for (size_t i = 0; i < plan.shadows.size(); ++i) {
+      const Vec4& s = plan.shadows[i];
+      g.shadowData.insert(g.shadowData.end(), {s.x, s.y, s.z, s.w, plan.shadowStrength[i]});
+    }
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -2.0f);
+    common(g.shadow);
+    current = &g.shadow;
+    streamUpload(g.shadowBuffer, g.shadowCapacity, g.shadowData.data(), g.shadowData.size() * sizeof(float));
+    glBindVertexArray(g.shadowVao);
+    glDrawElementsInstanced(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr, GLsizei(plan.shadows.size()));
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glEnable(GL_CULL_FACE);
+    ++calls;
+  }
+
+  // Blended geometry after the shadows that lie on the opaque ground, depth written so it sorts with itself.
+  glDepthMask(GL_TRUE);
+  glVertexAttrib4f(3, 1, 1, 1, 1);
+  glVertexAttrib4f(4, 0, 0, 0, 0);
+  drawBatches(true);
+  drawGroups(true);
+  glDepthMask(GL_FALSE);
+
+  const auto& particles = list.particles();
+  if (!list.particleRanges().empty()) {
+    g.particleData.clear();
+    for (const ParticleInstance& pi : particles)
+      g.particleData.insert(g.particleData.end(), {pi.position.x, pi.position.y, pi.position.z, pi.size,
+                                                   pi.color.r, pi.color.g, pi.color.b, pi.color.a});
+    glDisable(GL_CULL_FACE);
+    common(g.particle);
+    current = &g.particle;
+    Mat4 invView = glm::inverse(plan.view);
+    Vec3 right = Vec3(invView[0]), up = Vec3(invView[1]);
+    glUniform3f(g.particle.cameraRight, right.x, right.y, right.z);
+    glUniform3f(g.particle.cameraUp, up.x, up.y, up.z);
+    streamUpload(g.particleBuffer, g.particleCapacity, g.particleData.data(),
+                 g.particleData.size() * sizeof(float));
+    glBindVertexArray(g.particleVao);
+    for (const ParticleRange& r : list.particleRanges()) {
+      if (r.count == 0 || r.first + r.count > particles.size()) continue;
+      bool additive = r.blend == ParticleBlend::Additive;
+      glBlendFunc(additive ? GL_ONE : GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+      glUniform1f(g.particle.additive, additive ? 1.0f : 0.0f);
+      glBindBuffer(GL_ARRAY_BUFFER, g.particleBuffer);
+      glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float),
+                            (void*)(r.first * 8 * sizeof(float)));
+      glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float),
+                            (void*)((r.first * 8 + 4) * sizeof(float)));
+      glDrawElementsInstanced(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr, GLsizei(r.count));
+      ++calls;
+    }
+  }
+
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glBindVertexArray(0);
+  stats.drawCalls = calls;
+  g.hasFrame = true;
+}
+
+bool GlRenderer::readRawPixels(Image& out) {
+  Impl& g = *m_impl;
+  if (!g.hasFrame) return false;
+  out.width = g.width;
+  out.height = g.height;
+  out.pixels.resize(size_t(g.width) * size_t(g.height) * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, g.width, g.height, GL_RGBA, GL_UNSIGNED_BYTE, out.pixels.data());
+  // The window's alpha channel means nothing in a picture.
+  for (size_t i = 3; i < out.pixels.size(); i += 4) out.pixels[i] = 255;
+  return true;
+}
+
+void GlRenderer::finish() { glFinish(); }
+
+}  // namespace kb

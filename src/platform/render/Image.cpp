@@ -1,0 +1,105 @@
+#include "platform/render/Image.h"
+
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+
+#include <cstring>
+
+#include "platform/core/Log.h"
+
+namespace kb {
+
+namespace {
+uint8_t toByte(float v) { return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+constexpr int kMaxSide = 16384;
+}  // namespace
+
+Color Image::at(int x, int y) const {
+  if (empty() || x < 0 || y < 0 || x >= width || y >= height) return Color(0, 0, 0, 0);
+  const uint8_t* p = &pixels[(size_t(y) * size_t(width) + size_t(x)) * 4];
+  return Color(p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f);
+}
+
+void Image::set(int x, int y, Color c) {
+  if (empty() || x < 0 || y < 0 || x >= width || y >= height) return;
+  uint8_t* p = &pixels[(size_t(y) * size_t(width) + size_t(x)) * 4];
+  p[0] = toByte(c.r);
+  p[1] = toByte(c.g);
+  p[2] = toByte(c.b);
+  p[3] = toByte(c.a);
+}
+
+Color Image::average(int x, int y, int w, int h) const {
+  int x0 = std::max(x, 0), y0 = std::max(y, 0);
+  int x1 = std::min(x + w, width), y1 = std::min(y + h, height);
+  if (empty() || x1 <= x0 || y1 <= y0) return Color(0, 0, 0, 0);
+  double sum[4] = {0, 0, 0, 0};
+  for (int j = y0; j < y1; ++j)
+    for (int i = x0; i < x1; ++i) {
+      const uint8_t* p = &pixels[(size_t(j) * size_t(width) + size_t(i)) * 4];
+      for (int c = 0; c < 4; ++c) sum[c] += p[c];
+    }
+  double n = double(x1 - x0) * double(y1 - y0) * 255.0;
+  return Color(float(sum[0] / n), float(sum[1] / n), float(sum[2] / n), float(sum[3] / n));
+}
+
+Image Image::filled(int width, int height, Color fill) {
+  Image img;
+  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return img;
+  img.width = width;
+  img.height = height;
+  img.pixels.resize(size_t(width) * size_t(height) * 4);
+  uint8_t c[4] = {toByte(fill.r), toByte(fill.g), toByte(fill.b), toByte(fill.a)};
+  for (size_t i = 0; i < img.pixels.size(); i += 4) std::memcpy(&img.pixels[i], c, 4);
+  return img;
+}
+
+Image Image::loadFile(const std::string& path) {
+  Image img;
+  int w = 0, h = 0, channels = 0;
+  stbi_uc* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
+  if (!data) {
+    const char* why = stbi_failure_reason();
+    logWarning("RENDER: [{}] could not load image ({}), using no texture", path, why ? why : "unknown");
+    return img;
+  }
+  if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) {
+    logWarning("RENDER: [{}] image size {}x{} not supported, using no texture", path, w, h);
+    stbi_image_free(data);
+    return img;
+  }
+  img.width = w;
+  img.height = h;
+  img.pixels.assign(data, data + size_t(w) * size_t(h) * 4);
+  stbi_image_free(data);
+  return img;
+}
+
+bool Image::writePng(const std::string& path, bool flipRows) const {
+  if (empty()) {
+    logWarning("RENDER: [{}] no pixels to write, screenshot skipped", path);
+    return false;
+  }
+  int stride = width * 4;
+  const uint8_t* first = pixels.data();
+  // A negative stride walks the rows from the last one up.
+  if (flipRows) first += size_t(height - 1) * size_t(stride);
+  int ok = stbi_write_png(path.c_str(), width, height, 4, first, flipRows ? -stride : stride);
+  if (!ok) {
+    logWarning("RENDER: [{}] could not write PNG", path);
+    return false;
+  }
+  return true;
+}
+
+Vec2 Sprite::uvMin() const {
+  if (textureSize.x <= 0 || textureSize.y <= 0) return Vec2(0);
+  return Vec2(rectMin.x / textureSize.x, 1.0f - (rectMin.y + rectSize.y) / textureSize.y);
+}
+
+Vec2 Sprite::uvMax() const {
+  if (textureSize.x <= 0 || textureSize.y <= 0) return Vec2(1);
+  return Vec2((rectMin.x + rectSize.x) / textureSize.x, 1.0f - rectMin.y / textureSize.y);
+}
+
+}  // namespace kb

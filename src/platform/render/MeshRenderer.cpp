@@ -1,0 +1,45 @@
+#include "platform/render/MeshRenderer.h"
+
+#include "platform/core/World.h"
+#include "platform/render/RenderSystem.h"
+
+namespace kb {
+
+KB_DEFINE_COMPONENT(MeshRenderer, "MeshRenderer")
+
+const std::vector<std::pair<const char*, int>>& EnumTable<MeshKind>::entries() {
+  static const std::vector<std::pair<const char*, int>> e = [] {
+    std::vector<std::pair<const char*, int>> v;
+    for (int k = 0; k < 7; ++k) v.emplace_back(meshKindName(MeshKind(k)), k);
+    return v;
+  }();
+  return e;
+}
+
+void MeshRenderer::describe(TypeBuilder<MeshRenderer>& t) {
+  t.field("mesh", &MeshRenderer::mesh)
+      .field("size", &MeshRenderer::size)
+      .field("bevel", &MeshRenderer::bevel)
+      .field("color", &MeshRenderer::color)
+      .field("emissive", &MeshRenderer::emissive)
+      .field("texture", &MeshRenderer::texture)
+      .field("lit", &MeshRenderer::lit)
+      .field("static", &MeshRenderer::isStatic);
+}
+
+Material MeshRenderer::material() const {
+  Material m;
+  m.color = color;
+  m.emissive = emissive;
+  m.lit = lit;
+  m.texture = m_cache.texture;
+  return m;
+}
+
+void MeshRenderer::onEnable() { world().requireSystem<RenderSystem>().add(*this); }
+
+void MeshRenderer::onDisable() {
+  if (auto* rs = world().system<RenderSystem>()) rs->remove(*this);
+}
+
+}  // namespace kb

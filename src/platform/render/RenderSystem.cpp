@@ -1,0 +1,310 @@
+#include "platform/render/RenderSystem.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/render/BlobShadow.h"
+#include "platform/render/Camera.h"
+#include "platform/render/GlRenderer.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/NullRenderer.h"
+#include "platform/render/ParticleEmitter.h"
+
+namespace kb {
+
+namespace {
+
+template <class T>
+void addRef(std::vector<Ref<T>>& v, T& c) {
+  for (const Ref<T>& r : v)
+    if (r.get() == &c) return;
+  v.emplace_back(&c);
+}
+
+template <class T>
+bool removeRef(std::vector<Ref<T>>& v, T& c) {
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (v[i].get() == &c) {
+      v[i] = std::move(v.back());
+      v.pop_back();
+      return true;
+    }
+  }
+  return false;
+}
+
+// Entries of destroyed components read absent; they are dropped as they are met.
+template <class T>
+void compact(std::vector<Ref<T>>& v) {
+  std::erase_if(v, [](const Ref<T>& r) { return !r.get(); });
+}
+
+int quantize(float v) { return std::isfinite(v) ? int(std::lround(v * 1000.0f)) : 0; }
+
+}  // namespace
+
+WindowSettings& RenderSystem::windowSettings() {
+  static WindowSettings s;
+  return s;
+}
+
+RenderSystem::RenderSystem(World& world) {
+  if (!world.config().headless) {
+    m_window = Window::create(windowSettings());
+    if (m_window) {
+      m_renderer = GlRenderer::create(*m_window);
+      if (!m_renderer) m_window.reset();
+    }
+    if (!m_window) logError("RENDER: no window, running without drawing");
+  }
+  if (!m_renderer) m_renderer = std::make_unique<NullRenderer>();
+}
+
+RenderSystem::~RenderSystem() {
+  // The renderer goes first: its GL objects need the window's context.
+  m_renderer.reset();
+  m_window.reset();
+}
+
+// [SECTION] Registration
+
+void RenderSystem::add(MeshRenderer& r) {
+  if (r.isStatic) {
+    addRef(m_static, r);
+    m_staticDirty = true;
+  } else {
+    addRef(m_dynamic, r);
+  }
+}
+
+void RenderSystem::remove(MeshRenderer& r) {
+  if (removeRef(m_static, r)) m_staticDirty = true;
+  removeRef(m_dynamic, r);
+}
+
+void RenderSystem::add(BlobShadow& s) { addRef(m_shadows, s); }
+void RenderSystem::remove(BlobShadow& s) { removeRef(m_shadows, s); }
+void RenderSystem::add(ParticleEmitter& e) { addRef(m_emitters, e); }
+void RenderSystem::remove(ParticleEmitter& e) { removeRef(m_emitters, e); }
+void RenderSystem::add(Camera& c) { addRef(m_cameras, c); }
+void RenderSystem::remove(Camera& c) { removeRef(m_cameras, c); }
+void RenderSystem::add(Light& l) { addRef(m_lights, l); }
+void RenderSystem::remove(Light& l) { removeRef(m_lights, l); }
+
+// [SECTION] Frame phases
+
+void RenderSystem::poll(World&) {
+  if (m_window) m_window->pollEvents();
+}
+
+void RenderSystem::animate(World&, float dt) {
+  compact(m_emitters);
+  for (const Ref<ParticleEmitter>& e : m_emitters)
+    if (ParticleEmitter* p = e.get()) p->advance(dt);
+}
+
+Camera* RenderSystem::mainCamera() const {
+  Camera* first = nullptr;
+  for (const Ref<Camera>& ref : m_cameras) {
+    Camera* c = ref.get();
+    if (!c) continue;
+    if (c->object().compareTag("MainCamera")) return c;
+    if (!first) first = c;
+  }
+  return first;
+}
+
+void RenderSystem::resolve(MeshRenderer& r) {
+  MeshRenderer::Cache& c = r.cache();
+  const bool fresh = c.epoch == m_epoch;
+  if (!fresh || c.kind != r.mesh || c.size != r.size || c.bevel != r.bevel) {
+    auto key = std::make_tuple(int(r.mesh), quantize(r.size.x), quantize(r.size.y), quantize(r.size.z),
+                               r.mesh == MeshKind::RoundedBox ? quantize(r.bevel) : 0);
+    auto it = m_meshCache.find(key);
+    if (it == m_meshCache.end()) {
+      Vec3 s = glm::abs(r.size);
+      Mesh mesh;
+      switch (r.mesh) {
+        case MeshKind::Box:
+          mesh = Mesh::box(s);
+          break;
+        case MeshKind::RoundedBox:
+          mesh = Mesh::roundedBox(s, r.bevel, 2);
+          break;
+        case MeshKind::Capsule:
+          mesh = Mesh::capsule(std::max(s.x, s.z) * 0.5f, s.y, 14, 4);
+          break;
+        case MeshKind::Cylinder:
+          mesh = Mesh::cylinder(std::max(s.x, s.z) * 0.5f, s.y, 16);
+          break;
+        case MeshKind::Sphere:
+          mesh = Mesh::sphere(std::max({s.x, s.y, s.z}) * 0.5f, 16, 12);
+          break;
+        case MeshKind::Plane:
+          mesh = Mesh::plane(Vec2(s.x, s.z), 1);
+          break;
+        case MeshKind::Quad:
+          mesh = Mesh::quad();
+          break;
+      }
+      it = m_meshCache.emplace(key, m_renderer->createMesh(mesh)).first;
+    }
+    c.mesh = it->second;
+    c.kind = r.mesh;
+    c.size = r.size;
+    c.bevel = r.bevel;
+  }
+  if (!fresh || c.texturePath != r.texture.path) {
+    c.texturePath = r.texture.path;
+    c.texture = {};
+    if (!r.texture.empty()) {
+      auto it = m_textureCache.find(r.texture.path);
+      if (it == m_textureCache.end()) {
+        Image img = Image::loadFile(std::string(KB_CONTENT_DIR) + "/" + r.texture.path);
+        TextureHandle t = img.empty() ? TextureHandle{} : m_renderer->createTexture(img);
+        it = m_textureCache.emplace(r.texture.path, t).first;
+      }
+      c.texture = it->second;
+    }
+  }
+  c.epoch = m_epoch;
+}
+
+void RenderSystem::rebuildStatic() {
+  compact(m_static);
+  m_renderer->destroyStaticBatch(m_staticBatch);
+  m_parts.clear();
+  for (const Ref<MeshRenderer>& ref : m_static) {
+    MeshRenderer* r = ref.get();
+    if (!r) continue;
+    resolve(*r);
+    m_parts.push_back(StaticPart{r->cache().mesh, r->material(), r->transform().localToWorld()});
+  }
+  m_staticBatch = m_parts.empty() ? StaticBatchHandle{} : m_renderer->createStaticBatch(m_parts);
+  m_staticDirty = false;
+}
+
+const DrawList& RenderSystem::collect(World& world) {
+  m_list.clear();
+  Vec2 viewport = m_window ? m_window->drawableSize() : Vec2(windowSettings().width, windowSettings().height);
+  if (viewport.x < 1 || viewport.y < 1) viewport = Vec2(1280, 720);
+  m_env = Environment{};
+  compact(m_cameras);
+  compact(m_lights);
+  if (Camera* cam = mainCamera()) {
+    cam->setViewport(viewport);
+    m_view = cam->view(viewport);
+    cam->applyTo(m_env);
+  } else {
+    if (!m_warnedNoCamera)
+      logWarning("RENDER: no camera in scene '{}', drawing from a default view", world.sceneName());
+    m_warnedNoCamera = true;
+    m_view = CameraView{};
+    m_view.viewport = viewport;
+    m_view.position = Vec3(0, 3, -9);
+    m_view.lookAt(Vec3(0, 1, 0));
+  }
+  if (!m_lights.empty()) m_lights.front()->applyTo(m_env);
+
+  if (m_staticDirty) rebuildStatic();
+  if (m_staticBatch) m_list.addStaticBatch(m_staticBatch);
+  compact(m_dynamic);
+  for (const Ref<MeshRenderer>& ref : m_dynamic) {
+    MeshRenderer* r = ref.get();
+    resolve(*r);
+    if (r->cache().mesh) m_list.addMesh(r->cache().mesh, r->material(), r->transform().localToWorld());
+  }
+  compact(m_shadows);
+  for (const Ref<BlobShadow>& ref : m_shadows) {
+    BlobShadow* s = ref.get();
+    float radius, strength;
+    s->current(radius, strength);
+    if (strength <= 0) continue;
+    Vec3 p = s->transform().position();
+    m_list.addBlobShadow(Vec3(p.x, s->groundHeight, p.z), radius, strength);
+  }
+  for (const Ref<ParticleEmitter>& ref : m_emitters)
+    if (ParticleEmitter* e = ref.get(); e && e->particles()) m_list.addParticles(*e->particles());
+  return m_list;
+}
+
+void RenderSystem::draw(World& world, bool present) {
+  collect(world);
+  m_renderer->render(m_view, m_env, m_list);
+  ++m_framesDrawn;
+  if (!m_shotPath.empty() && world.clock().frameCount() >= m_shotFrame) {
+    std::string path = std::move(m_shotPath);
+    m_shotPath.clear();
+    if (m_renderer->screenshot(path))
+      logInfo("RENDER: screenshot of frame {} written to {}", world.clock().frameCount(), path);
+  }
+  if (present && m_window) m_window->swap();
+}
+
+void RenderSystem::render(World& world) {
+  const bool shotDue = !m_shotPath.empty() && world.clock().frameCount() >= m_shotFrame;
+  if (world.config().headless) {
+    // Headless frames are not drawn; only a screenshot's frame is, offscreen.
+    if (shotDue && ensureGl()) draw(world, false);
+    return;
+  }
+  if (m_window) draw(world, true);
+}
+
+// [SECTION] Screenshots
+
+bool RenderSystem::ensureGl() {
+  if (!m_renderer->headless()) return true;
+  WindowSettings s = windowSettings();
+  s.hidden = true;
+  s.vsync = false;
+  s.fullscreen = false;
+  if (s.videoDriver.empty() && !std::getenv("SDL_VIDEODRIVER")) s.videoDriver = "offscreen";
+  auto window = Window::create(s);
+  std::unique_ptr<GlRenderer> gl = window ? GlRenderer::create(*window) : nullptr;
+  if (!gl) {
+    logError("RENDER: no offscreen GL context, screenshot '{}' skipped", m_shotPath);
+    m_shotPath.clear();
+    return false;
+  }
+  // Resources of the null renderer mean nothing to the new one: everything is resolved again.
+  m_renderer = std::move(gl);
+  m_offscreen = std::move(window);
+  ++m_epoch;
+  m_meshCache.clear();
+  m_textureCache.clear();
+  m_staticBatch = {};
+  m_staticDirty = true;
+  return true;
+}
+
+void RenderSystem::requestScreenshot(std::string path, std::int64_t frame) {
+  if (path.empty()) return;
+  m_shotPath = std::move(path);
+  m_shotFrame = frame;
+}
+
+bool RenderSystem::saveScreenshot(World& world, const std::string& path) {
+  std::string keep = std::move(m_shotPath);
+  m_shotPath = path;
+  m_shotFrame = 0;
+  if (!ensureGl()) {
+    m_shotPath = std::move(keep);
+    return false;
+  }
+  m_shotPath = path;
+  collect(world);
+  m_renderer->render(m_view, m_env, m_list);
+  m_shotPath = std::move(keep);
+  bool ok = m_renderer->screenshot(path);
+  if (ok) logInfo("RENDER: screenshot written to {}", path);
+  return ok;
+}
+
+}  // namespace kb
