@@ -6,8 +6,11 @@
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputSystem.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/Window.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UiFontLibrary.h"
+#include "platform/ui/UiGlPass.h"
 #include "platform/ui/UiGraphic.h"
 #include "platform/ui/UiLayoutGroup.h"
 #include "platform/ui/UiRect.h"
@@ -15,11 +18,46 @@
 
 namespace kb {
 
-UiSystem::UiSystem(World& world) : m_world(world) {}
+UiSystem::UiSystem(World& world) : m_world(world), m_self(std::make_shared<UiSystem*>(this)) {
+  installOverlay();
+}
 UiSystem::~UiSystem() = default;
+
+void UiSystem::installOverlay() {
+  if (m_overlayInstalled) return;
+  auto* rs = m_world.system<RenderSystem>();
+  if (!rs) return;
+  m_overlayInstalled = true;
+  struct Pass {
+    std::unique_ptr<UiGlPass> gl;
+    const Window* target = nullptr;
+  };
+  auto pass = std::make_shared<Pass>();
+  std::weak_ptr<UiSystem*> self = m_self;
+  rs->setOverlay([self, pass](Window& target) {
+    auto alive = self.lock();
+    if (!alive) return;
+    UiSystem& ui = **alive;
+    if (ui.m_drawer) return;
+    // A new target is a new GL context (the offscreen one of a headless screenshot).
+    if (pass->target != &target) {
+      pass->gl = std::make_unique<UiGlPass>();
+      pass->target = &target;
+    }
+    const Vec2 keep = ui.m_screenSize;
+    if (!(keep.x > 0.0f && keep.y > 0.0f)) ui.m_screenSize = target.size();
+    const UiDrawList& list = ui.buildDrawList();
+    ui.m_screenSize = keep;
+    pass->gl->draw(list, target.drawableSize());
+  });
+}
 
 Vec2 UiSystem::screenSize() const {
   if (m_screenSize.x > 0.0f && m_screenSize.y > 0.0f) return m_screenSize;
+  if (auto* rs = m_world.system<RenderSystem>(); rs && rs->window()) {
+    const Vec2 w = rs->window()->size();
+    if (w.x > 0.0f && w.y > 0.0f) return w;
+  }
   if (!m_world.config().headless) {
     const Vec2 w = Input::instance().windowSize();
     if (w.x > 0.0f && w.y > 0.0f) return w;
@@ -179,6 +217,7 @@ void UiSystem::injectPointer(int id, float x, float y, bool down) {
 }
 
 void UiSystem::beforeFrame(World& world) {
+  installOverlay();
   updateLayout();
   if (m_readInput == 1 || (m_readInput == -1 && world.system<InputSystem>())) readInput();
   // Handlers may inject more; those wait for the next frame.

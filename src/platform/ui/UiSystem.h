@@ -3,7 +3,9 @@
 //
 // Phase 4 (beforeFrame): lays out every canvas, then turns the frame's pointers (the input module's,
 // plus any injected ones) into pointer events on UI behaviours. Phase 8 (render): lays out again and
-// builds the frame's draw list, which the installed drawer (the GL 2D pass) draws over the 3D view.
+// builds the frame's draw list. With a RenderSystem in the world, the UI installs itself as its overlay
+// and draws with the GL 2D pass (UiGlPass) over the 3D view, before screenshots and the swap; a drawer
+// set with setDrawer replaces that.
 //
 // Draw and hit order: canvases by sortOrder (creation order among equals); inside one, depth first in
 // sibling order, so later siblings draw on top and are hit first.
@@ -36,8 +38,8 @@ class UiSystem : public WorldSystem {
   void render(World& world) override;
 
   // [SECTION] Screen
-  /// Window size in pixels the UI lays out for. Unset: the input module's window size with a window,
-  /// 1920 x 1080 headless.
+  /// Window size in pixels the UI lays out for. Unset: the render system's window size (points), else
+  /// the input module's with a window, else 1920 x 1080.
   void setScreenSize(Vec2 pixels) { m_screenSize = pixels; }
   Vec2 screenSize() const;
 
@@ -104,7 +106,11 @@ class UiSystem : public WorldSystem {
   void deliver(SceneObject* target, void (PointerHandler::*fn)(const PointerEvent&), const PointerEvent& e);
   const Element* elementAt(Vec2 screen) const;
 
+  void installOverlay();
+
   World& m_world;
+  bool m_overlayInstalled = false;
+  std::shared_ptr<UiSystem*> m_self;  // the overlay's way to know this system is gone
   Vec2 m_screenSize{0.0f};
   int m_readInput = -1;  // -1: when an InputSystem exists
   std::vector<Element> m_elements;

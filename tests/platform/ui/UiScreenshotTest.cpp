@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
+#include <stb_image.h>
 #include <stb_image_write.h>
 
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "platform/app/SceneCatalog.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/ui/UiGlPass.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiSystem.h"
@@ -140,6 +142,57 @@ TEST(UiScreenshot, UiTestSceneDrawsEveryElement) {
   const auto [emptyFill, emptyColours] = shot.content({{20, 250}, {300, 400}});
   EXPECT_LT(emptyFill, 0.01f) << "nothing is drawn where there is no element";
   EXPECT_EQ(logs.countAtLeast(LogLevel::Warning), 0) << logs.text();
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::uint8_t> loadPng(const std::string& path, int& w, int& h) {
+  int n = 0;
+  unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
+  if (!data) return {};
+  std::vector<std::uint8_t> out(data, data + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+  stbi_image_free(data);
+  return out;
+}
+
+TEST(UiScreenshot, TheRenderSystemDrawsTheUiOverThe3dView) {
+  World world(WorldConfig{1, true});
+  auto& rs = world.requireSystem<RenderSystem>();
+  ASSERT_TRUE(SceneCatalog::load(world, "UiTest"));
+  world.step(3);
+  const std::filesystem::path dir = KB_SCREENSHOT_DIR;
+  std::filesystem::create_directories(dir);
+  const std::string with = (dir / "UiTest_over_3d.png").string(),
+                    without = (dir / "UiTest_3d_only.png").string();
+  if (!rs.saveScreenshot(world, with)) GTEST_SKIP() << "no offscreen GL context";
+  SceneObject* root = world.findObject("UiTest");
+  ASSERT_NE(root, nullptr);
+  root->setActive(false);
+  ASSERT_TRUE(rs.saveScreenshot(world, without));
+  int w = 0, h = 0, w2 = 0, h2 = 0;
+  const auto a = loadPng(with, w, h), b = loadPng(without, w2, h2);
+  ASSERT_FALSE(a.empty());
+  ASSERT_EQ(a.size(), b.size());
+  root->setActive(true);
+  auto* ui = world.system<UiSystem>();
+  ui->setScreenSize({static_cast<float>(w), static_cast<float>(h)});
+  ui->updateLayout();
+  for (const char* name : {"Panel", "Stick", "Punch", "Pause", "HealthBar"}) {
+    const UiBox box = world.findObject(name)->getComponent<UiRect>()->screenRect();
+    int changed = 0, total = 0;
+    for (int y = static_cast<int>(box.min.y); y < static_cast<int>(box.max.y); ++y)
+      for (int x = static_cast<int>(box.min.x); x < static_cast<int>(box.max.x); ++x) {
+        if (x < 0 || y < 0 || x >= w || y >= h) continue;
+        const std::size_t i =
+            (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4;
+        changed += std::abs(a[i] - b[i]) + std::abs(a[i + 1] - b[i + 1]) + std::abs(a[i + 2] - b[i + 2]) > 24;
+        ++total;
+      }
+    EXPECT_GT(static_cast<float>(changed) / static_cast<float>(std::max(total, 1)), 0.2f)
+        << name << " is drawn over the view";
+  }
 }
 
 }  // namespace
