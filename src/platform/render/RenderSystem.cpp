@@ -237,6 +237,7 @@ const DrawList& RenderSystem::collect(World& world) {
 void RenderSystem::draw(World& world, bool present) {
   collect(world);
   m_renderer->render(m_view, m_env, m_list);
+  drawOverlay();
   ++m_framesDrawn;
   if (!m_shotPath.empty() && world.clock().frameCount() >= m_shotFrame) {
     std::string path = std::move(m_shotPath);
@@ -245,6 +246,10 @@ void RenderSystem::draw(World& world, bool present) {
       logInfo("RENDER: screenshot of frame {} written to {}", world.clock().frameCount(), path);
   }
   if (present && m_window) m_window->swap();
+}
+
+void RenderSystem::drawOverlay() {
+  if (Window* target = m_window ? m_window.get() : m_offscreen.get(); target && m_overlay) m_overlay(*target);
 }
 
 void RenderSystem::render(World& world) {
@@ -301,6 +306,7 @@ bool RenderSystem::saveScreenshot(World& world, const std::string& path) {
   m_shotPath = path;
   collect(world);
   m_renderer->render(m_view, m_env, m_list);
+  drawOverlay();
   m_shotPath = std::move(keep);
   bool ok = m_renderer->screenshot(path);
   if (ok) logInfo("RENDER: screenshot written to {}", path);
