@@ -199,3 +199,19 @@ TEST_F(FighterHurt, TheSparringDummyStrikesOnlyWhenTheFighterIsInReach) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FighterHurt, ABlowDuringLandingRecoveryKeepsItsHitReaction) {
+  act(INPUTACTION::JUMP);
+  ASSERT_TRUE(stepUntil([&] { return state() == UNITSTATE::LAND; }, 3.0));
+  DamageObject d = blow(*front);
+  combat->Hit(d);
+  ASSERT_EQ(state(), UNITSTATE::HIT);
+  simulate(0.2);  // past the 0.1 s recovery
+  EXPECT_EQ(state(), UNITSTATE::HIT) << "the hit reaction lasts its 0.4 s";
+  simulate(0.3);
+  EXPECT_EQ(state(), UNITSTATE::IDLE);
+}
+
+}  // namespace
