@@ -12,7 +12,6 @@
 #include "platform/input/InputScript.h"
 #include "platform/input/InputSystem.h"
 #include "platform/render/RenderSystem.h"
-#include "platform/render/RenderTestScene.h"
 #include "platform/store/SettingsStore.h"
 
 namespace kb {
@@ -43,7 +42,6 @@ void addInputScriptCommands() {
 
 int run(const RunOptions& opt) {
   registerSmokeScene();
-  SceneCatalog::addCodeScene("RenderTest", buildRenderTestScene);
   addInputScriptCommands();
   Script::clearQuit();
 

@@ -184,7 +184,7 @@ void RenderSystem::rebuildStatic() {
     MeshRenderer* r = ref.get();
     if (!r) continue;
     resolve(*r);
-    m_parts.push_back(StaticPart{r->cache().mesh, r->material(), r->transform().localToWorld()});
+    m_parts.push_back(StaticPart{r->cache().mesh, r->material(), r->shapeToWorld()});
   }
   m_staticBatch = m_parts.empty() ? StaticBatchHandle{} : m_renderer->createStaticBatch(m_parts);
   m_staticDirty = false;
@@ -218,7 +218,7 @@ const DrawList& RenderSystem::collect(World& world) {
   for (const Ref<MeshRenderer>& ref : m_dynamic) {
     MeshRenderer* r = ref.get();
     resolve(*r);
-    if (r->cache().mesh) m_list.addMesh(r->cache().mesh, r->material(), r->transform().localToWorld());
+    if (r->cache().mesh) m_list.addMesh(r->cache().mesh, r->material(), r->shapeToWorld());
   }
   compact(m_shadows);
   for (const Ref<BlobShadow>& ref : m_shadows) {
@@ -237,6 +237,7 @@ const DrawList& RenderSystem::collect(World& world) {
 void RenderSystem::draw(World& world, bool present) {
   collect(world);
   m_renderer->render(m_view, m_env, m_list);
+  drawOverlay();
   ++m_framesDrawn;
   if (!m_shotPath.empty() && world.clock().frameCount() >= m_shotFrame) {
     std::string path = std::move(m_shotPath);
@@ -245,6 +246,10 @@ void RenderSystem::draw(World& world, bool present) {
       logInfo("RENDER: screenshot of frame {} written to {}", world.clock().frameCount(), path);
   }
   if (present && m_window) m_window->swap();
+}
+
+void RenderSystem::drawOverlay() {
+  if (Window* target = m_window ? m_window.get() : m_offscreen.get(); target && m_overlay) m_overlay(*target);
 }
 
 void RenderSystem::render(World& world) {
@@ -301,6 +306,7 @@ bool RenderSystem::saveScreenshot(World& world, const std::string& path) {
   m_shotPath = path;
   collect(world);
   m_renderer->render(m_view, m_env, m_list);
+  drawOverlay();
   m_shotPath = std::move(keep);
   bool ok = m_renderer->screenshot(path);
   if (ok) logInfo("RENDER: screenshot written to {}", path);

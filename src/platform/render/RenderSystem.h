@@ -4,6 +4,7 @@
 // null renderer and only makes a GL context when a screenshot is asked for.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -60,6 +61,10 @@ class RenderSystem : public WorldSystem {
   [[nodiscard]] bool saveScreenshot(World& world, const std::string& path);
   bool screenshotPending() const { return !m_shotPath.empty(); }
 
+  /// Drawn over the 3D view of every drawn frame, before the screenshot and the swap, with the GL
+  /// context of `target` current (the UI's 2D pass). One overlay; an empty function removes it.
+  void setOverlay(std::function<void(Window& target)> overlay) { m_overlay = std::move(overlay); }
+
   /// The main camera: the enabled camera on an active object tagged "MainCamera", else the first one
   /// enabled; nullptr when there is none (a default view of the origin is drawn, logged once).
   Camera* mainCamera() const;
@@ -88,6 +93,7 @@ class RenderSystem : public WorldSystem {
   void resolve(MeshRenderer& r);
   void rebuildStatic();
   void draw(World& world, bool present);
+  void drawOverlay();
 
   std::unique_ptr<Window> m_window;      // windowed worlds
   std::unique_ptr<Window> m_offscreen;   // headless worlds that took a screenshot
@@ -110,6 +116,7 @@ class RenderSystem : public WorldSystem {
   std::int64_t m_shotFrame = 0;
   std::int64_t m_framesDrawn = 0;
   bool m_warnedNoCamera = false;
+  std::function<void(Window&)> m_overlay;
 };
 
 }  // namespace kb
