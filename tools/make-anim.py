@@ -301,7 +301,7 @@ def jump_kick():
     strike = P(Torso=[-18, 0, 0], Head=[10, 0, 0], UpperLeg_R=[-85, 0, 3], LowerLeg_R=[0, 0, 0], Foot_R=[35, 0, 0],
                UpperLeg_L=[-10, 0, -3], LowerLeg_L=[100, 0, 0], UpperArm_L=[-20, 0, -60], UpperArm_R=[10, 0, 60],
                y=STAND_Y)
-    return clip([(0, tuck), (0.1, strike), (0.5, strike)], events=[whoosh(0.02, heavy=True)])  # blows come from the jump-kick routine: once per object
+    return clip([(0, tuck), (0.1, strike), (0.5, strike)], events=[whoosh(0.02, heavy=True), hit(0.1)])
 
 
 def ground_punch():
