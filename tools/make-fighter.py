@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes the fighter templates (content/templates/Player/<Name>.json) from their rig files.
 
-The rig's parts become child objects of the animated "Model" (so the clips' paths bind), each with a
-"Mesh" child carrying a MeshRenderer at the part's shape offset; the rig's points become empty objects.
+The rig's parts become child objects of the animated "Model" (so the clips' paths bind), each with its
+RigPart and a MeshRenderer drawing the part's shape at its offset; the rig's points become empty objects.
 Usage: tools/make-fighter.py            (writes every fighter listed below)
 """
 import json
@@ -63,13 +63,12 @@ def build_model(rig):
         entry = {"name": p["name"], "position": p.get("position", [0, 0, 0])}
         if p.get("rotation"):
             entry["rotation"] = p["rotation"]
-        entry["children"] = [{
-            "name": "Mesh",
-            "position": p.get("offset", [0, 0, 0]),
-            "components": [{"type": "MeshRenderer", "fields": {
-                "mesh": SHAPES.get(p.get("shape", "roundedBox"), "roundedBox"),
-                "size": [round(v, 4) for v in size], "bevel": 0.04, "color": colour}}],
-        }]
+        entry["components"] = [
+            {"type": "RigPart", "fields": {"shape": p.get("shape", "roundedBox"), "size": [round(v, 4) for v in size],
+                                          "offset": p.get("offset", [0, 0, 0]), "color": colour}},
+            {"type": "MeshRenderer", "fields": {
+                "mesh": SHAPES.get(p.get("shape", "roundedBox"), "roundedBox"), "size": [round(v, 4) for v in size],
+                "offset": p.get("offset", [0, 0, 0]), "bevel": 0.04, "color": colour}}]
         add(p["name"], p.get("parent", ""), entry)
     for pt in rig.get("points", []):
         add(pt["name"], pt.get("parent", ""), {"name": pt["name"], "position": pt.get("position", [0, 0, 0])})

@@ -390,7 +390,9 @@ void PlayerCombat::Ready() {
 void PlayerCombat::CheckForHit() {
   kb::logInfo("Player Checkforhit");
   DamageObject* d = lastAttack();
-  if (!d) return;
+  // The jump kick's blows are the jump-kick routine's, once per object and jump; its clip's hit
+  // event would strike them a second time.
+  if (!d || state() == UNITSTATE::JUMPKICK) return;
   const AttackBox box =
       makeAttackBox(transform().position(), static_cast<float>(lastAttackDirection), *d, hitZRange);
   // Copied: a receiver's Hit may run queries of its own, which reuse the result buffer.

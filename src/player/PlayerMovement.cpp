@@ -280,6 +280,8 @@ kb::Routine PlayerMovement::DoJump() {
 
   if (state() == UNITSTATE::LAND) {
     co_await kb::seconds(landRecoveryTime);
-    setPlayerState(isPickUp_State() ? UNITSTATE::PK_PICKED_IDLE : UNITSTATE::IDLE);
+    // A blow during the recovery owns the state now; ending it here would cut its reaction short.
+    if (state() == UNITSTATE::LAND)
+      setPlayerState(isPickUp_State() ? UNITSTATE::PK_PICKED_IDLE : UNITSTATE::IDLE);
   }
 }

@@ -29,8 +29,11 @@ void SandboxTarget::Hit(DamageObject& d) {
   kb::logInfo("SandboxTarget {} hit by {} for {}{} from {}", object().name(), d.animTrigger, d.damage,
               d.knockDown ? " (knockdown)" : "", from ? from->name() : "nobody");
   const kb::Vec3 p = transform().position();
-  if (kb::SceneObject* fx = kb::Content::of(world()).loadTemplate("HitEffect"))
-    world().clone(*fx, p + kb::Vec3(0, 1.3f, 0), kb::identityQuat());
+  if (kb::SceneObject* fx = kb::Content::of(world()).loadTemplate("HitEffect")) {
+    // Toward the camera and the attacker, so the body does not hide the burst.
+    const float side = from && from->transform().position().x > p.x ? 0.3f : -0.3f;
+    world().clone(*fx, p + kb::Vec3(side, 1.3f, 0.45f), kb::identityQuat());
+  }
   GameLinks::PlaySFXAtPosition(d.hitSFX, p + kb::Vec3(0, 1, 0));
 }
 
