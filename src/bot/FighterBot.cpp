@@ -14,36 +14,52 @@ namespace {
 
 constexpr float kStrikeDistance = 1.0f;  // x distance the bot fights from
 constexpr float kDepthTolerance = 0.25f;
-constexpr float kArenaHalfWidth = 11.0f;
+constexpr double kThreatWindow = 0.45;  // seconds after an enemy's attack starts
+constexpr float kArenaHalfWidth = 11.0f;  // the Arena's side walls stand at x = ±12
 
 void setDefend(bool on) { InputManager::OnDefendButtonPress(on); }
 
 }  // namespace
 
 void FighterBot::tick(kb::World& world) {
+  // The bot holds the controls: a scene's InputManager would raise its own (idle) movement event every
+  // frame and undo the bot's, so it is switched off while the bot plays (a person plays without --bot).
+  for (InputManager* im : world.findComponents<InputManager>())
+    if (im->enabled()) im->setEnabled(false);
   kb::SceneObject* fighter = world.findWithTag("Player");
   if (!fighter) return;
   const kb::Vec3 f = fighter->transform().position();
   const std::int64_t frame = world.clock().frameCount();
 
-  // Nearest living enemy; a lying one counts only when nothing stands nearer.
+  // Nearest living enemy; a lying one counts only when nothing stands nearer. A threat is an enemy near
+  // enough to land a blow whose attack started less than kThreatWindow ago (its blow lands ~0.2 s in).
   EnemyAI* target = nullptr;
+  EnemyAI* threat = nullptr;
   float best = std::numeric_limits<float>::max();
-  bool threat = false;
+  const double now = world.clock().gameTime();
   for (EnemyAI* e : world.findComponents<EnemyAI>()) {
     if (e->isDead) continue;
     kb::Vec3 p = e->transform().position();
     float d = glm::length(kb::Vec2(p.x - f.x, p.z - f.z));
-    if (e->enemyState == UNITSTATE::ATTACK && d < 1.8f && world.clock().gameTime() - e->lastAttackTime < 0.15)
-      threat = true;
+    if (e->enemyState == UNITSTATE::ATTACK && std::fabs(p.x - f.x) < 2.0f && std::fabs(p.z - f.z) < 1.3f &&
+        now - e->lastAttackTime < kThreatWindow)
+      threat = e;
     float score = d + (e->enemyState == UNITSTATE::KNOCKDOWNGROUNDED ? 0.5f : 0.0f);
     if (score < best) best = score, target = e;
   }
 
-  if (threat != m_defending) {
-    setDefend(threat);
-    m_defending = threat;
-    blocks += threat ? 1 : 0;
+  auto* move = fighter->getComponent<PlayerMovement>();
+  DIRECTION facing = move ? move->currentDirection : DIRECTION::Right;
+  // A blow is blocked only from the front: turn to a threat behind first, then hold defend.
+  const bool block = threat && isFacingTarget(f.x, facing, threat->transform().position().x);
+  if (block != m_defending) {
+    setDefend(block);
+    m_defending = block;
+    blocks += block ? 1 : 0;
+  }
+  if (threat && !block) {
+    InputManager::InputEvent(kb::Vec2(threat->transform().position().x < f.x ? 1.0f : -1.0f, 0.0f));
+    return;
   }
   if (!target || m_defending) {
     InputManager::InputEvent(kb::Vec2(0.0f));
@@ -57,8 +73,6 @@ void FighterBot::tick(kb::World& world) {
     wantX = p.x - side * kStrikeDistance;  // never fight from inside a wall
   float dx = wantX - f.x, dz = p.z - f.z;
   bool lined = std::fabs(dz) < kDepthTolerance && std::fabs(dx) < 0.35f;
-  auto* move = fighter->getComponent<PlayerMovement>();
-  DIRECTION facing = move ? move->currentDirection : DIRECTION::Right;
   bool faces = isFacingTarget(f.x, facing, p.x);
 
   if (!lined) {

@@ -3,7 +3,8 @@
 // and raises the same input events a player would (the InputManager's movement and combat events and
 // the defend flag): it walks to the nearest enemy, lines up in depth, faces it, punches and kicks in
 // combos, blocks when an enemy winds up an attack nearby, and hits enemies lying on the ground.
-// It is a tool, not part of the game's rules.
+// While it plays it switches off the scene's InputManager, whose keyboard pass would otherwise raise an
+// idle movement event every frame. It is a tool, not part of the game's rules.
 
 #include <cstdint>
 

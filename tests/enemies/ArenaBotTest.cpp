@@ -1,45 +1,117 @@
-// The bot fights the Arena: deaths are announced once each and are traced. (It does not clear the
-// Arena yet: an enemy lining up at its depth offset against the front wall stalls the fight.)
+// The bot fights the Arena with a fixed seed and clears it: each enemy's death is announced once, the
+// fighter survives, and a run of the game with --bot and --trace writes every death into the trace.
+// KB_BOT_TRACE=1 prints the fight once a second.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "ArenaRun.h"
 #include "bot/FighterBot.h"
 #include "combat/HealthSystem.h"
 #include "combat/UnitState.h"
 #include "enemies/EnemyAI.h"
+#include "enemies/EnemyManager.h"
+#include "enemies/EnemyServices.h"
+#include "platform/app/Runner.h"
+#include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "player/InputManager.h"
 
 namespace {
 
-TEST(ArenaBot, TheBotFightsTheArenaWithAFixedSeed) {
+const std::vector<std::string> kArenaEnemies = {"Brawler", "Bruiser", "Runner", "Thug", "Thug"};
+
+void printFight(ArenaRun& run, int frame) {
+  kb::SceneObject* f = run.world->findWithTag("Player");
+  if (!f) return;
+  std::printf("t=%d fighter=(%.2f,%.2f) st=%d hp=%d living=%d\n", frame / 60, f->transform().position().x,
+              f->transform().position().z, static_cast<int>(f->getComponent<UnitState>()->currentState),
+              f->getComponent<HealthSystem>()->CurrentHp, run.livingEnemies());
+  for (auto* e : run.world->findComponents<EnemyAI>())
+    std::printf("   %s (%.2f,%.2f) st=%d hp=%d tac=%d\n", e->object().name().c_str(), e->transform().position().x,
+                e->transform().position().z, static_cast<int>(e->enemyState),
+                e->getComponent<HealthSystem>()->CurrentHp, static_cast<int>(e->enemyTactic));
+}
+
+TEST(ArenaBot, TheBotClearsTheArenaWithAFixedSeedAndEachDeathIsAnnouncedOnce) {
+  InputManager::clearStaticState();  // before the scene: the fighter subscribes to the input events
   ArenaRun run(1);
   FighterBot bot;
-  std::vector<std::string> deaths;
-  EnemyActions::OnUnitDestroy.subscribe([&](kb::SceneObject* u) { deaths.push_back(u->name()); });
-  for (int frame = 0; frame < 60 * 120 && run.livingEnemies() > 0; ++frame) {
+  std::vector<kb::SceneObject*> deaths;
+  std::vector<std::string> names;
+  EnemyActions::OnUnitDestroy.subscribe([&](kb::SceneObject* u) {
+    deaths.push_back(u);
+    names.push_back(u->name());
+  });
+  const bool print = std::getenv("KB_BOT_TRACE") != nullptr;
+  int frame = 0;
+  for (; frame < 60 * 150 && run.livingEnemies() > 0; ++frame) {
     run.step(1);
     bot.tick(*run.world);
-    if (std::getenv("KB_BOT_TRACE") && frame % 60 == 0) {
-      kb::SceneObject* f = run.world->findWithTag("Player");
-      std::printf("t=%d fighter=(%.2f,%.2f) st=%d hp=%d living=%d\n", frame / 60,
-                  f ? f->transform().position().x : 0, f ? f->transform().position().z : 0,
-                  f ? (int)f->getComponent<UnitState>()->currentState : -1,
-                  f ? f->getComponent<HealthSystem>()->CurrentHp : -1, run.livingEnemies());
-      for (auto* e : run.world->findComponents<EnemyAI>())
-        std::printf("   %s (%.2f,%.2f) st=%d hp=%d tac=%d\n", e->object().name().c_str(),
-                    e->transform().position().x, e->transform().position().z, (int)e->enemyState,
-                    e->getComponent<HealthSystem>()->CurrentHp, (int)e->enemyTactic);
-    }
+    if (print && frame % 60 == 0) printFight(run, frame);
   }
-  EXPECT_LE(run.livingEnemies(), 1);
-  EXPECT_EQ(deaths.size(), 5u - static_cast<unsigned>(run.livingEnemies()));
-  std::set<std::string> unique(deaths.begin(), deaths.end());
-  EXPECT_GE(unique.size(), 3u);  // two Thugs share a name
+  EXPECT_EQ(run.livingEnemies(), 0) << "after " << frame / 60 << " s";
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, kArenaEnemies);
+  EXPECT_EQ(std::set<kb::SceneObject*>(deaths.begin(), deaths.end()).size(), deaths.size())
+      << "an enemy died twice";
+  kb::SceneObject* fighter = run.world->findWithTag("Player");
+  ASSERT_NE(fighter, nullptr);
+  EXPECT_GT(fighter->getComponent<HealthSystem>()->CurrentHp, 0) << "the fighter fell";
   EXPECT_GT(bot.punchesThrown, 10);
+  EXPECT_GT(bot.blocks, 0) << "the bot never held defend against a blow";
+  for (auto* im : run.world->findComponents<InputManager>())
+    EXPECT_FALSE(im->enabled()) << "the bot holds the controls while it plays";
+}
+
+TEST(ArenaBot, AGameRunWithTheBotTracesEveryEnemyDeath) {
+  kb::setLogEcho(false);
+  EnemyManager::reset();
+  EnemyActions::OnUnitDestroy.clear();
+  EnemyServices::reset();
+  InputManager::clearStaticState();
+  const auto trace = std::filesystem::temp_directory_path() / "kerbside_arena_bot_trace.jsonl";
+  kb::RunOptions opt;
+  opt.headless = true;
+  opt.seconds = 100;
+  opt.scene = "Arena";
+  opt.seed = 1;
+  opt.tracePath = trace.string();
+  FighterBot::installInRunner();
+  ASSERT_EQ(kb::run(opt), 0);
+
+  std::ifstream in(trace);
+  ASSERT_TRUE(in.good());
+  std::vector<std::string> names;
+  std::string line;
+  std::int64_t lines = 0, lastDeathFrame = -1;
+  while (std::getline(in, line)) {
+    ++lines;
+    nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
+    ASSERT_FALSE(j.is_discarded()) << line;
+    for (const auto& ev : j["events"])
+      if (ev.is_array() && ev.size() == 2 && ev[0] == "enemyDeath") {
+        names.push_back(ev[1].get<std::string>());
+        lastDeathFrame = j["frame"].get<std::int64_t>();
+      }
+  }
+  EXPECT_GE(lines, 6000) << "a line for each of 100 s of 1/60 s frames";
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, kArenaEnemies);
+  EXPECT_GT(lastDeathFrame, 0);
+  std::filesystem::remove(trace);
+  EnemyManager::reset();
+  EnemyActions::OnUnitDestroy.clear();
+  EnemyServices::reset();
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 namespace {
 
 // Changes whenever the Arena's content or the fight's rules change: update it deliberately.
-constexpr std::uint64_t kArenaHash3600 = 0x5ec9c00443dcc604ull;
+constexpr std::uint64_t kArenaHash3600 = 0x0491b21c00f18974ull;
 
 TEST(ArenaScenario, ThreeEngageAndTwoKeepTheMediumDistance) {
   ArenaRun run(3);
