@@ -220,6 +220,8 @@ void World::keepAcrossLoads(SceneObject& object) {
 
 void World::registerComponent(Component& c) {
   m_components.push_back(&c);
+  for (auto& [type, list] : m_byQueryType)
+    if (c.type().isA(*type)) list.push_back(&c);
   if (auto* b = dynamic_cast<Behaviour*>(&c)) {
     const HookFlags& h = c.type().hooks();
     if (h.frame) m_frameList.push_back(b);
@@ -293,16 +295,24 @@ std::vector<SceneObject*> World::findAllWithTag(std::string_view tag) const {
   return out;
 }
 
+const std::vector<Component*>& World::componentsOfType(const TypeInfo& type) const {
+  auto [it, inserted] = m_byQueryType.try_emplace(&type);
+  if (inserted)
+    for (Component* c : m_components)
+      if (c->type().isA(type)) it->second.push_back(c);
+  return it->second;
+}
+
 Component* World::findComponent(const TypeInfo& type) const {
-  for (Component* c : m_components)
-    if (!c->isDestroyed() && c->object().m_activeInHierarchy && c->type().isA(type)) return c;
+  for (Component* c : componentsOfType(type))
+    if (!c->isDestroyed() && c->object().m_activeInHierarchy) return c;
   return nullptr;
 }
 
 std::vector<Component*> World::findComponents(const TypeInfo& type) const {
   std::vector<Component*> out;
-  for (Component* c : m_components)
-    if (!c->isDestroyed() && c->object().m_activeInHierarchy && c->type().isA(type)) out.push_back(c);
+  for (Component* c : componentsOfType(type))
+    if (!c->isDestroyed() && c->object().m_activeInHierarchy) out.push_back(c);
   return out;
 }
 
@@ -386,6 +396,7 @@ void World::releaseGraveyard() {
     std::erase_if(m_physicsList, dead);
     std::erase_if(m_lateList, dead);
     std::erase_if(m_components, [](const Component* c) { return c->isDestroyed(); });
+    for (auto& [type, list] : m_byQueryType) std::erase_if(list, [](const Component* c) { return c->isDestroyed(); });
     m_listsDirty = false;
   }
   if (m_haveDead) {

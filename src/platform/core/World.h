@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/GameClock.h"
@@ -170,6 +171,10 @@ class World {
   std::vector<Behaviour*> m_startQueue;
   std::vector<Behaviour*> m_frameList, m_physicsList, m_lateList;
   std::vector<Component*> m_components;  // every awakened component, creation order
+  // Per queried type: the components of m_components that are of that type (or derive from it), in
+  // the same order. Filled on a type's first query, then kept up to date with m_components.
+  mutable std::unordered_map<const TypeInfo*, std::vector<Component*>> m_byQueryType;
+  const std::vector<Component*>& componentsOfType(const TypeInfo& type) const;
   bool m_listsDirty = false;
 
   struct Delayed {
