@@ -165,6 +165,37 @@ TEST_F(Lifecycle, SearchesSkipInactiveDestroyedAndPrototypes) {
   EXPECT_EQ(w().findObject("Enemy3"), nullptr);
 }
 
+TEST_F(Lifecycle, SearchesAfterAFirstQueryFollowLaterAddsDestructionsAndBaseTypes) {
+  // A type's first search builds its list; the later ones must see what changed since.
+  auto& a = spawn("A");
+  a.addComponent<Quiet>();
+  EXPECT_EQ(w().findComponents<Quiet>().size(), 1u);
+  EXPECT_EQ(w().findComponents<Recorder>().size(), 0u);
+  const std::size_t behaviours = w().findComponents(Behaviour::staticType()).size();
+  auto& b = spawn("B");
+  b.addComponent<Recorder>();
+  b.addComponent<Quiet>();
+  auto quiet = w().findComponents<Quiet>();
+  ASSERT_EQ(quiet.size(), 2u);
+  EXPECT_EQ(&quiet[1]->object(), &b) << "creation order";
+  EXPECT_EQ(w().findComponents<Recorder>().size(), 1u);
+  EXPECT_EQ(w().findComponents(Behaviour::staticType()).size(), behaviours + 2) << "a base type finds both kinds";
+  w().destroy(a);
+  step();  // frees A
+  step();
+  EXPECT_EQ(w().findComponent<Quiet>()->object().name(), "B");
+  auto& c = spawn("C");
+  c.addComponent<Quiet>();
+  quiet = w().findComponents<Quiet>();
+  ASSERT_EQ(quiet.size(), 2u);
+  EXPECT_EQ(quiet[0]->object().name(), "B");
+  EXPECT_EQ(quiet[1]->object().name(), "C");
+  w().destroy(*b.getComponent<Quiet>());
+  step();
+  EXPECT_EQ(w().findComponents<Quiet>().size(), 1u);
+  EXPECT_EQ(w().findComponents(Behaviour::staticType()).size(), behaviours + 1);
+}
+
 TEST_F(Lifecycle, CloneCopiesFieldsAndRemapsReferencesIntoTheCopy) {
   auto& proto = w().createPrototype("Unit");
   auto& hand = w().createObject("Hand", &proto.transform());
