@@ -21,7 +21,9 @@ World::~World() {
   for (SceneObject* root : rootObjects()) destroyNow(*root);
   for (auto& o : m_objects)
     if (!o->isDestroyed() && !o->isPrototype() && !o->transform().parent()) destroyNow(*o);
+  m_systemCache.clear();
   m_systems.clear();
+  m_systemCache.clear();  // component destructors below must find no system
   m_startQueue.clear();
   m_objects.clear();
   m_graveyard.clear();
@@ -336,6 +338,7 @@ void World::addSystem(std::unique_ptr<WorldSystem> system) {
   const int order = system->order();
   auto it = std::find_if(m_systems.begin(), m_systems.end(), [&](auto& s) { return s->order() > order; });
   m_systems.insert(it, std::move(system));
+  m_systemCache.clear();
 }
 
 // [SECTION] Frame loop

@@ -19,6 +19,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -103,8 +105,15 @@ class World {
   // [SECTION] Systems
   template <class S>
   S* system() const {
+    // Systems are asked for many times a frame: found ones are remembered by type (see m_systemCache).
+    const std::type_info* key = &typeid(S);
+    for (const auto& [type, found] : m_systemCache)
+      if (type == key) return static_cast<S*>(found);
     for (auto& s : m_systems)
-      if (auto* p = dynamic_cast<S*>(s.get())) return p;
+      if (auto* p = dynamic_cast<S*>(s.get())) {
+        m_systemCache.emplace_back(key, p);
+        return p;
+      }
     return nullptr;
   }
   /// The system of type S, made on first use.
@@ -162,6 +171,9 @@ class World {
   RoutineScheduler m_routines;
   Trace m_trace;
   std::vector<std::unique_ptr<WorldSystem>> m_systems;
+  // Systems already found by system<S>(), by S's type; cleared when a system is added (the first match
+  // in order could change). Systems are never removed before the world goes.
+  mutable std::vector<std::pair<const std::type_info*, WorldSystem*>> m_systemCache;
 
   std::vector<std::unique_ptr<SceneObject>> m_objects;  // live and prototypes
   std::vector<std::unique_ptr<SceneObject>> m_graveyard;
