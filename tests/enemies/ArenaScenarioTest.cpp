@@ -7,6 +7,8 @@
 #include "enemies/EnemyAI.h"
 #include "enemies/EnemyManager.h"
 #include "platform/core/World.h"
+#include "player/InputManager.h"
+#include "player/PlayerMovement.h"
 
 namespace {
 
@@ -54,5 +56,61 @@ TEST(ArenaScenario, AFixedSeedFightHashesTheSameEveryRun) {
   EXPECT_EQ(again.checksum(), first);
   EXPECT_EQ(first, kArenaHash3600) << std::hex << "hash 0x" << first;
 }
+
+struct AirborneCase {
+  bool attackPlayerAirborne;
+  bool attacksMidJump;
+};
+
+class ArenaAirborne : public ::testing::TestWithParam<AirborneCase> {};
+
+TEST_P(ArenaAirborne, AnEnemyAttacksAJumpingFighterOnlyWhenAllowed) {
+  // One enemy stands in its attack band beside the real fighter and may attack again 0.2 s after its
+  // last blow; the fighter jumps at once and stays in the air longer than that.
+  const AirborneCase c = GetParam();
+  InputManager::clearStaticState();  // before the scene: the fighter subscribes to the input events
+  ArenaRun run(5);
+  kb::SceneObject* hero = run.world->findWithTag("Player");
+  ASSERT_NE(hero, nullptr);
+  auto* move = hero->getComponent<PlayerMovement>();
+  ASSERT_NE(move, nullptr);
+  auto enemies = run.world->findComponents<EnemyAI>();
+  ASSERT_FALSE(enemies.empty());
+  EnemyAI* e = enemies.front();
+  for (std::size_t i = 1; i < enemies.size(); ++i) run.world->destroyNow(enemies[i]->object());
+  e->transform().setPosition(hero->transform().position() + kb::Vec3(1.0f, 0.0f, 0.0f));
+  e->AttackPlayerAirborne = c.attackPlayerAirborne;
+  e->attackInterval = 0.2f;
+  e->targetSpotted = true;
+  run.step(1);
+  e->lastAttackTime = static_cast<float>(run.world->clock().gameTime());
+
+  InputManager::CombatInputEvent(INPUTACTION::JUMP);
+  run.step(1);
+  ASSERT_TRUE(move->jumpInProgress);
+  int airborneFrames = 0;
+  bool attackedMidJump = false;
+  for (int frame = 0; frame < 180 && move->jumpInProgress; ++frame, ++airborneFrames) {
+    run.step(1);
+    if (move->jumpInProgress && e->enemyState == UNITSTATE::ATTACK) attackedMidJump = true;
+  }
+  EXPECT_GT(airborneFrames, 20) << "the jump outlasts the enemy's 0.2 s interval";
+  EXPECT_FALSE(move->jumpInProgress) << "the fighter landed";
+  EXPECT_EQ(attackedMidJump, c.attacksMidJump);
+  // Back on the ground the fighter is fair game either way.
+  bool attackedLater = attackedMidJump;
+  for (int frame = 0; frame < 120 && !attackedLater; ++frame) {
+    run.step(1);
+    attackedLater = e->enemyState == UNITSTATE::ATTACK;
+  }
+  EXPECT_TRUE(attackedLater);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ArenaAirborne,
+                         ::testing::Values(AirborneCase{false, false}, AirborneCase{true, true}),
+                         [](const ::testing::TestParamInfo<AirborneCase>& i) {
+                           return i.param.attackPlayerAirborne ? std::string("AirborneAttacksAllowed")
+                                                               : std::string("AirborneAttacksForbidden");
+                         });
 
 }  // namespace
