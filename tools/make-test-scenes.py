@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the engine's test scenes (content/scenes/RenderTest.json, PhysicsTest.json, UiTest.json).
+"""Writes the engine's test scenes (content/scenes/RenderTest.json, PhysicsTest.json, UiTest.json,
+TouchControlsTest.json).
 
 They are plain content like any level; this script only saves typing the repeated street props.
 Run it after changing the layout and commit its output.
@@ -271,9 +272,20 @@ def ui_test():
     return {"objects": [camera([0, 3.0, -8.5], [0, 1.2, 2.0]), canvas]}
 
 
+def touch_controls_test():
+    """A street with a fighter stand-in, the input manager and the touch controls screen over it."""
+    objs = [camera([0, 3.0, -8.5], [0, 1.2, 2.0]), sun()] + street()
+    objs.append({"name": "Hero", "position": [0.5, 0, 0.2], "components": [shadow(0.6, 0.7)],
+                 "children": [shape("Body", "capsule", (0, 0.6, 0), (0.55, 1.2, 0.45), (0.2, 0.45, 0.9), static=False),
+                              shape("Head", "sphere", (0, 1.45, 0), (0.5, 0.5, 0.5), (0.96, 0.8, 0.66), static=False)]})
+    objs.append({"template": "InputManager"})
+    objs.append({"template": "UI/TouchScreenControls"})
+    return {"objects": objs}
+
+
 HEADER = "// Made by tools/make-test-scenes.py; edit the script, not this file.\n"
-for name, scene in (("RenderTest", render_test()), ("PhysicsTest", physics_test()),
-                    ("UiTest", ui_test())):
+for name, scene in (("RenderTest", render_test()), ("PhysicsTest", physics_test()), ("UiTest", ui_test()),
+                    ("TouchControlsTest", touch_controls_test())):
     with open(os.path.join(ROOT, name + ".json"), "w") as f:
         f.write(HEADER + json.dumps(scene, indent=1) + "\n")
     print("wrote", name)
