@@ -1,5 +1,13 @@
 #include "platform/anim/ClipViewer.h"
 
+#include <chrono>
+#include <thread>
+
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderSystem.h"
+
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
@@ -126,20 +134,15 @@ class Sheet {
 
 }  // namespace
 
-bool runClipViewer(const std::string& rigName, const std::string& clipName,
-                   const std::string& screenshotPath) {
-  if (screenshotPath.empty()) {
-    logError(
-        "ANIM: the windowed clip viewer needs the renderer, which is not part of this build yet; "
-        "use --screenshot FILE for a contact sheet");
-    return false;
-  }
-  World world(WorldConfig{1, true});
-  const std::string clipPath = resolve(clipName, "anim/clips/");
+namespace {
+
+// The rig with an animator whose only state plays the clip (looping, so it can be watched).
+Animator* rigPlaying(World& world, const std::string& rigName, const std::string& clipPath,
+                     std::shared_ptr<const AnimationClip>& clipOut, bool forceLoop) {
   auto clip = world.requireSystem<AnimationSystem>().library().clip(clipPath);
-  if (!clip) return false;
+  if (!clip) return nullptr;
   SceneObject* rig = buildRig(world, resolve(rigName, "anim/rigs/"));
-  if (!rig) return false;
+  if (!rig) return nullptr;
   auto* animator = rig->getComponent<Animator>();
   if (!animator) animator = rig->addComponent<Animator>();
   auto controller = std::make_shared<AnimatorController>();
@@ -148,10 +151,64 @@ bool runClipViewer(const std::string& rigName, const std::string& clipName,
   s.name = "Clip";
   s.clipPath = clipPath;
   s.clip = clip;
-  s.loop = clip->loop();
+  s.loop = forceLoop || clip->loop();
   controller->addState(std::move(s));
   animator->setController(controller);
   animator->rebind();
+  clipOut = clip;
+  return animator;
+}
+
+// A window showing the rig playing the clip in a loop, until the window is closed.
+bool runWindowedViewer(const std::string& rigName, const std::string& clipPath) {
+  World world(WorldConfig{1, false});
+  auto& render = world.requireSystem<RenderSystem>();
+  if (!render.window()) {
+    logError("ANIM: the clip viewer needs a window (no display?); use --screenshot FILE for a contact sheet");
+    return false;
+  }
+  std::shared_ptr<const AnimationClip> clip;
+  Animator* animator = rigPlaying(world, rigName, clipPath, clip, true);
+  if (!animator) return false;
+  animator->object().transform().setRotation(eulerDegrees({0, -90, 0}));  // side view, facing screen-right
+  SceneObject& cam = world.createObject("Main Camera");
+  cam.setTag("MainCamera");
+  cam.transform().setPosition({0, 1.3f, -4.2f});
+  cam.transform().lookAt({0, 0.9f, 0});
+  cam.addComponent<Camera>();
+  SceneObject& sun = world.createObject("Sun");
+  sun.transform().lookAlong({0.45f, -0.8f, 0.4f});
+  sun.addComponent<Light>();
+  SceneObject& floor = world.createObject("Floor");
+  floor.transform().setPosition({0, -0.05f, 0});
+  auto* mesh = floor.addComponent<MeshRenderer>();
+  mesh->setEnabled(false);
+  mesh->size = {6, 0.1f, 6};
+  mesh->color = Color(0.36f, 0.38f, 0.42f);
+  mesh->setEnabled(true);
+  logInfo("ANIM: playing '{}' on '{}'; close the window to quit", clipPath, rigName);
+  using Clock = std::chrono::steady_clock;
+  auto last = Clock::now();
+  while (!render.quitRequested()) {
+    auto now = Clock::now();
+    world.runFrame(std::chrono::duration_cast<std::chrono::nanoseconds>(now - last).count());
+    last = now;
+    std::this_thread::sleep_for(std::chrono::milliseconds(8));
+  }
+  return true;
+}
+
+}  // namespace
+
+bool runClipViewer(const std::string& rigName, const std::string& clipName,
+                   const std::string& screenshotPath) {
+  const std::string clipPath = resolve(clipName, "anim/clips/");
+  if (screenshotPath.empty()) return runWindowedViewer(rigName, clipPath);
+  World world(WorldConfig{1, true});
+  std::shared_ptr<const AnimationClip> clip;
+  Animator* animator = rigPlaying(world, rigName, clipPath, clip, false);
+  if (!animator) return false;
+  SceneObject* rig = &animator->object();
 
   std::vector<RigPart*> parts = rig->getComponentsInChildren<RigPart>();
   const float scale = std::max(rig->transform().localScale().y, 0.1f);

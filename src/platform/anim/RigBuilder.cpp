@@ -7,10 +7,23 @@
 #include "platform/anim/AnimJson.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/RigPart.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 
 namespace kb {
+
+namespace {
+MeshKind meshKindOf(RigShape shape) {
+  switch (shape) {
+    case RigShape::Box: return MeshKind::Box;
+    case RigShape::RoundedBox: return MeshKind::RoundedBox;
+    case RigShape::Capsule: return MeshKind::Capsule;
+    case RigShape::Sphere: return MeshKind::Sphere;
+  }
+  return MeshKind::RoundedBox;
+}
+}  // namespace
 
 using anim::Json;
 using anim::LoadError;
@@ -153,6 +166,15 @@ SceneObject* buildRig(World& world, const std::string& path, Transform* parent, 
       part->size = p.size * (rs != rig.resize.end() ? rs->second : Vec3(1.0f));
       part->offset = p.offset;
       part->color = colors[i];
+      // The part is drawn as the same primitive; fields go in while disabled so the renderer
+      // registers it once, complete.
+      auto* mesh = o.addComponent<MeshRenderer>();
+      mesh->setEnabled(false);
+      mesh->mesh = meshKindOf(p.shape);
+      mesh->size = part->size;
+      mesh->offset = part->offset;
+      mesh->color = part->color;
+      mesh->setEnabled(true);
     }
     byName[p.name] = &o.transform();
   }

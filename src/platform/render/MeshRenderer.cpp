@@ -19,6 +19,7 @@ const std::vector<std::pair<const char*, int>>& EnumTable<MeshKind>::entries() {
 void MeshRenderer::describe(TypeBuilder<MeshRenderer>& t) {
   t.field("mesh", &MeshRenderer::mesh)
       .field("size", &MeshRenderer::size)
+      .field("offset", &MeshRenderer::offset)
       .field("bevel", &MeshRenderer::bevel)
       .field("color", &MeshRenderer::color)
       .field("emissive", &MeshRenderer::emissive)
@@ -42,4 +43,14 @@ void MeshRenderer::onDisable() {
   if (auto* rs = world().system<RenderSystem>()) rs->remove(*this);
 }
 
+}  // namespace kb
+
+namespace kb {
+Mat4 MeshRenderer::shapeToWorld() const {
+  const Mat4& m = transform().localToWorld();
+  if (offset == Vec3(0.0f)) return m;
+  Mat4 out = m;
+  out[3] = m * Vec4(offset, 1.0f);
+  return out;
+}
 }  // namespace kb

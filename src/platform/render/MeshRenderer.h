@@ -17,6 +17,7 @@ class MeshRenderer : public Behaviour {
  public:
   MeshKind mesh = MeshKind::Box;
   Vec3 size{1, 1, 1};   ///< metres, before the object's scale
+  Vec3 offset{0, 0, 0}; ///< centre of the shape in the object's local space (a limb pivots at its joint)
   float bevel = 0.06f;  ///< rounded boxes: edge radius in metres
   Color color{1, 1, 1, 1};
   Color emissive{0, 0, 0, 1};
@@ -25,6 +26,8 @@ class MeshRenderer : public Behaviour {
   bool isStatic = false;  ///< authored as "static"
 
   Material material() const;
+  /// World matrix of the shape: the object's, moved by `offset`.
+  Mat4 shapeToWorld() const;
 
   void onEnable() override;
   void onDisable() override;

@@ -184,7 +184,7 @@ void RenderSystem::rebuildStatic() {
     MeshRenderer* r = ref.get();
     if (!r) continue;
     resolve(*r);
-    m_parts.push_back(StaticPart{r->cache().mesh, r->material(), r->transform().localToWorld()});
+    m_parts.push_back(StaticPart{r->cache().mesh, r->material(), r->shapeToWorld()});
   }
   m_staticBatch = m_parts.empty() ? StaticBatchHandle{} : m_renderer->createStaticBatch(m_parts);
   m_staticDirty = false;
@@ -218,7 +218,7 @@ const DrawList& RenderSystem::collect(World& world) {
   for (const Ref<MeshRenderer>& ref : m_dynamic) {
     MeshRenderer* r = ref.get();
     resolve(*r);
-    if (r->cache().mesh) m_list.addMesh(r->cache().mesh, r->material(), r->transform().localToWorld());
+    if (r->cache().mesh) m_list.addMesh(r->cache().mesh, r->material(), r->shapeToWorld());
   }
   compact(m_shadows);
   for (const Ref<BlobShadow>& ref : m_shadows) {

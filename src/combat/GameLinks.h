@@ -1,0 +1,45 @@
+#pragma once
+// How the combat code reaches services that other subsystems own: sounds by name (the level's audio
+// player), the main camera and the camera effects on it. Each call first checks that the other side
+// exists and does nothing otherwise.
+
+#include <functional>
+#include <string_view>
+
+#include "platform/core/Math.h"
+
+namespace kb {
+class Camera;
+class Component;
+class SceneObject;
+class World;
+}  // namespace kb
+
+namespace GameLinks {
+
+/// Plays a sound by name: at a world position, or (position absent) on the player's own source.
+using SoundPlayer = std::function<void(std::string_view name, const kb::Vec3* position)>;
+
+/// Installs the sound player (the audio subsystem's facade); an empty function restores the built-in
+/// one, which plays content/sounds/<name>.ogg from a temporary object that removes itself.
+void setSoundPlayer(SoundPlayer player);
+/// A sound by name at a world position. The empty name plays nothing.
+void PlaySFXAtPosition(std::string_view name, kb::Vec3 position);
+/// A sound by name, not positioned. The empty name plays nothing.
+void PlaySFX(std::string_view name);
+
+/// The main camera: the enabled camera on the object tagged "MainCamera", else the first enabled
+/// camera; nullptr when there is none.
+kb::Camera* mainCamera(kb::World& world);
+/// The first component of the type registered as `typeName` on the main camera's object; nullptr when
+/// there is no main camera, no such type or no such component.
+kb::Component* onMainCamera(kb::World& world, std::string_view typeName);
+/// Calls `op(value)` on the main camera's `typeName` component (for "CamShake": "Shake" or
+/// "DoShake"). False when it is absent.
+bool callOnMainCamera(kb::World& world, std::string_view typeName, std::string_view op, float value);
+
+/// The first component of `object` whose type is (or derives from) the type registered as `typeName`;
+/// nullptr when no such type is registered or the object has none.
+kb::Component* componentNamed(const kb::SceneObject& object, std::string_view typeName);
+
+}  // namespace GameLinks

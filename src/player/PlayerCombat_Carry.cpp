@@ -1,0 +1,25 @@
+// PlayerCombat: weapons, floor items and lifting enemies. The weapons, items and liftable enemies are
+// not in the game yet: these steps keep their places in the rules and do nothing.
+
+#include "player/PlayerCombat.h"
+#include "player/PlayerLinks.h"
+
+void PlayerCombat::pickupItem() {}
+
+void PlayerCombat::weaponAttack() {}
+
+void PlayerCombat::weaponHitSomething() {}
+
+void PlayerCombat::startLift() {}
+
+void PlayerCombat::startThrow() {}
+
+void PlayerCombat::Check4PickUp() {}
+
+void PlayerCombat::Check4Throw() {}
+
+void PlayerCombat::Release_Enemy_Throw(float) {}
+
+void PlayerCombat::Call_BtnPickUp_Show_in_UIManager() {
+  if (inList(AttackStates)) isEnemyDown_inRange = NearbyEnemyDown();
+}
