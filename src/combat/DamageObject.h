@@ -6,6 +6,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/TypeInfo.h"
 
 namespace kb {

@@ -1,4 +1,5 @@
 #include "player/InputManager.h"
+#include "platform/content/Content.h"
 
 #include <fstream>
 #include <map>
@@ -16,7 +17,7 @@
 
 KB_DEFINE_COMPONENT(InputManager, "InputManager")
 
-std::string InputManager::keyMapFile = KB_CONTENT_DIR "/input/fighter-keys.json";
+std::string InputManager::keyMapFile;  // empty: input/fighter-keys.json in the content folder
 
 namespace {
 
@@ -108,7 +109,8 @@ void InputManager::describe(kb::TypeBuilder<InputManager>& t) {
 
 void InputManager::onCreate() {
   world().requireSystem<kb::InputSystem>();
-  applyKeyMapFile(keyMapFile);
+  applyKeyMapFile(!keyMapFile.empty() ? keyMapFile
+                                       : (kb::Content::defaultRoot() / "input" / "fighter-keys.json").string());
 }
 
 void InputManager::onFirstFrame() {

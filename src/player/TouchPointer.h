@@ -1,32 +1,24 @@
 #pragma once
-// What the on-screen controls need from the UI toolkit: a pointer event, and the stick's two
-// rectangles (its base and its knob). The UI layer drives UIJoystick and UIButton through these.
+// What the on-screen controls need from the UI toolkit: its pointer event, and the stick's two
+// rectangles (its base and its knob). The UI toolkit drives UIJoystick and UIButton as pointer
+// handlers; the stick works on its rectangles through IJoystickRects.
 
 #include <optional>
 
 #include "platform/core/Math.h"
-#include "platform/core/Ref.h"
+#include "platform/ui/PointerHandler.h"
 
-namespace kb {
-class SceneObject;
-}
+/// One pointer event, as the UI toolkit delivers it (window pixels, origin top left, y down; finger
+/// ids from 1, the mouse 0; the press camera absent for a canvas drawn straight over the screen).
+using TouchPointerEvent = kb::PointerEvent;
 
-/// One pointer event, as the UI toolkit delivers it.
-struct TouchPointerEvent {
-  /// 0 is the mouse; touch fingers are 1, 2, 3...
-  int pointerId = 0;
-  /// Window pixels, origin top left, y down.
-  kb::Vec2 position{0.0f, 0.0f};
-  /// The camera of the canvas the press landed on; absent for a canvas drawn straight over the screen.
-  kb::Ref<kb::SceneObject> pressCamera;
-};
-
-/// The on-screen stick's rectangles. Positions are UI units relative to the base's centre, y up.
+/// The on-screen stick's rectangles. Positions are the knob's anchored positions, UI units, y up: for
+/// a knob anchored at the base's centre, its offset from that centre.
 class IJoystickRects {
  public:
   virtual ~IJoystickRects() = default;
-  /// Projects the event's window position onto the base's plane (through its press camera).
-  /// Absent when the projection fails.
+  /// The knob's anchored position that puts it under the event's window position, projected onto
+  /// the base's plane (through its press camera). Absent when the projection fails.
   virtual std::optional<kb::Vec2> projectOntoBase(const TouchPointerEvent& event) const = 0;
   /// The knob's anchored position.
   virtual kb::Vec2 handlePosition() const = 0;
@@ -34,8 +26,8 @@ class IJoystickRects {
 };
 
 /// A flat stick drawn straight over the screen: the base's centre at `centre` window pixels,
-/// `pixelsPerUnit` window pixels per UI unit. It keeps the knob's position itself. The stand-in until
-/// the stick is bound to real UI rectangles, and the rectangles of tests.
+/// `pixelsPerUnit` window pixels per UI unit. It keeps the knob's position itself: the rectangles of
+/// a stick that has no UI rectangles, and of tests.
 class FlatJoystickRects : public IJoystickRects {
  public:
   FlatJoystickRects(kb::Vec2 centre = kb::Vec2(0.0f), float pixelsPerUnit = 1.0f)

@@ -1,12 +1,15 @@
 #pragma once
 // UIButton: an on-screen button. Pressed and released, it raises the combat event with its authored
-// actions; a defend button (`updateEveryFrame`) drives the defend flag while it exists.
+// actions; a defend button (`updateEveryFrame`) drives the defend flag while it exists. Placed on a
+// button image; the UI toolkit sends it the pointer events of presses that land on it. Its look
+// (a pressed tint) comes from a kb::UiButton beside it, if any.
 
 #include "platform/core/Behaviour.h"
+#include "platform/ui/PointerHandler.h"
 #include "player/InputAction.h"
 #include "player/TouchPointer.h"
 
-class UIButton : public kb::Behaviour {
+class UIButton : public kb::Behaviour, public kb::PointerHandler {
   KB_COMPONENT(UIButton, kb::Behaviour)
 
  public:
@@ -19,9 +22,9 @@ class UIButton : public kb::Behaviour {
   /// The button is held.
   bool pressed = false;
 
-  // [SECTION] pointer events (the UI toolkit calls these)
-  void onPointerDown(const TouchPointerEvent& event);
-  void onPointerUp(const TouchPointerEvent& event);
+  // [SECTION] pointer events (the UI toolkit calls these in phase 4)
+  void onPointerDown(const TouchPointerEvent& event) override;
+  void onPointerUp(const TouchPointerEvent& event) override;
 
   /// With `updateEveryFrame`: the defend flag follows `pressed` (on a desktop, together with the keys).
   void onFrame() override;

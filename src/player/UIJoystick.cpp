@@ -6,6 +6,8 @@
 
 #include "platform/core/Reflect.h"
 #include "platform/core/World.h"
+#include "platform/ui/UiRect.h"
+#include "player/CanvasJoystickRects.h"
 #include "player/InputManager.h"
 
 KB_DEFINE_COMPONENT(UIJoystick, "UIJoystick")
@@ -34,9 +36,15 @@ IJoystickRects& UIJoystick::rects() {
 void UIJoystick::onEnable() {
   inputmanager = world().findComponent<InputManager>();
   returnToStartPos = true;
-  if (kb::SceneObject* knob = handle.get(); knob != nullptr && knob != &object())
-    knob->transform().setParent(&transform());
-  parentRect = &object();
+  // The knob is placed by its rectangle inside the base's: keep its local placement and scale.
+  if (kb::UiRect* knob = handle.get();
+      knob != nullptr && &knob->object() != &object() && knob->transform().parent() != &transform())
+    knob->transform().setParent(&transform(), /*keepWorld=*/false);
+  parentRect = getComponent<kb::UiRect>();
+  if (m_rectsFromUi || !m_rects) {
+    m_rectsFromUi = parentRect.get() != nullptr;
+    m_rects = m_rectsFromUi ? std::make_shared<CanvasJoystickRects>(parentRect, handle) : nullptr;
+  }
 }
 
 kb::Vec2 UIJoystick::GetJoystickOffset(const TouchPointerEvent& event) {

@@ -1,4 +1,5 @@
 #include "platform/anim/AnimJson.h"
+#include "platform/content/Content.h"
 
 #include <cstdio>
 #include <fstream>
@@ -23,7 +24,7 @@ Json parseJson(const std::string& text) {
 
 std::string contentPath(const std::string& relative) {
   if (!relative.empty() && relative[0] == '/') return relative;
-  return std::string(KB_CONTENT_DIR) + "/" + relative;
+  return (Content::defaultRoot() / relative).string();
 }
 
 const Json& member(const Json& obj, const char* key, const std::string& where) {

@@ -1,4 +1,5 @@
 #include "platform/audio/AudioSystem.h"
+#include "platform/content/Content.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -34,7 +35,7 @@ AudioSystem::~AudioSystem() = default;
 std::shared_ptr<const AudioClip> AudioSystem::loadClip(std::string_view contentPath) {
   if (contentPath.empty()) return nullptr;
   // operator/ keeps an absolute right-hand side as it is.
-  return m_clips.get((std::filesystem::path(KB_CONTENT_DIR) / contentPath).string());
+  return m_clips.get((Content::defaultRoot() / contentPath).string());
 }
 
 AudioListener* AudioSystem::listener() const {

@@ -1,4 +1,5 @@
 #include "platform/input/InputSystem.h"
+#include "platform/content/Content.h"
 
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
@@ -8,7 +9,7 @@ namespace kb {
 InputSystem::InputSystem(World& world) {
   Input& in = Input::instance();
   in.reset();
-  in.setAxisSettings(AxisSettings::load(KB_CONTENT_DIR "/input/axes.json"));
+  in.setAxisSettings(AxisSettings::load((Content::defaultRoot() / "input" / "axes.json").string()));
   if (!world.config().headless) m_attached = in.attachDevices();
 }
 

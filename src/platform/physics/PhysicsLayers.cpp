@@ -1,4 +1,5 @@
 #include "platform/physics/PhysicsLayers.h"
+#include "platform/content/Content.h"
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -104,7 +105,7 @@ bool PhysicsLayers::loadText(std::string_view text, std::string_view source) {
   return true;
 }
 
-std::string PhysicsLayers::defaultPath() { return std::string(KB_CONTENT_DIR) + "/physics/layers.json"; }
+std::string PhysicsLayers::defaultPath() { return (Content::defaultRoot() / "physics" / "layers.json").string(); }
 
 int PhysicsLayers::indexOf(std::string_view name) const {
   if (!name.empty()) {

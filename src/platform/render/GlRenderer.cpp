@@ -1,5 +1,7 @@
 #include "platform/render/GlRenderer.h"
 
+#include "platform/render/GlProgram.h"
+
 #include <epoxy/gl.h>
 
 #include <cstddef>
@@ -33,48 +35,9 @@ struct GlBatchGroup {
   GLsizei indexCount = 0;
 };
 
-GLuint compile(GLenum stage, const std::string& source, const char* name) {
-  GLuint s = glCreateShader(stage);
-  const char* src = source.c_str();
-  glShaderSource(s, 1, &src, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[2048] = {};
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    logError("RENDER: shader '{}' ({}) failed to compile: {}", name,
-             stage == GL_VERTEX_SHADER ? "vertex" : "fragment", log);
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
-}
-
 bool link(Program& p, const std::string& prefix, const char* vs, const char* fs, const char* name) {
-  GLuint v = compile(GL_VERTEX_SHADER, prefix + glsl::kCommon + vs, name);
-  GLuint f = compile(GL_FRAGMENT_SHADER, prefix + glsl::kCommon + fs, name);
-  if (!v || !f) {
-    if (v) glDeleteShader(v);
-    if (f) glDeleteShader(f);
-    return false;
-  }
-  p.id = glCreateProgram();
-  glAttachShader(p.id, v);
-  glAttachShader(p.id, f);
-  glLinkProgram(p.id);
-  glDeleteShader(v);
-  glDeleteShader(f);
-  GLint ok = 0;
-  glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[2048] = {};
-    glGetProgramInfoLog(p.id, sizeof log, nullptr, log);
-    logError("RENDER: shader '{}' failed to link: {}", name, log);
-    glDeleteProgram(p.id);
-    p.id = 0;
-    return false;
-  }
+  p.id = buildGlProgram(prefix + glsl::kCommon + vs, prefix + glsl::kCommon + fs, "RENDER", name);
+  if (!p.id) return false;
   auto u = [&](const char* n) { return glGetUniformLocation(p.id, n); };
   p.viewProjection = u("uViewProjection");
   p.model = u("uModel");

@@ -1,5 +1,9 @@
 #include "platform/render/RenderSystem.h"
 
+#include <filesystem>
+
+#include "platform/content/Content.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -166,7 +170,9 @@ void RenderSystem::resolve(MeshRenderer& r) {
     if (!r.texture.empty()) {
       auto it = m_textureCache.find(r.texture.path);
       if (it == m_textureCache.end()) {
-        Image img = Image::loadFile(std::string(KB_CONTENT_DIR) + "/" + r.texture.path);
+        // Textures live in the world's content folder (which tests and tools may move).
+        const std::filesystem::path file = Content::of(r.world()).root() / r.texture.path;
+        Image img = Image::loadFile(file.string());
         TextureHandle t = img.empty() ? TextureHandle{} : m_renderer->createTexture(img);
         it = m_textureCache.emplace(r.texture.path, t).first;
       }

@@ -1,4 +1,5 @@
 #include "platform/ui/UiFontLibrary.h"
+#include "platform/content/Content.h"
 
 #include <filesystem>
 #include <utility>
@@ -30,7 +31,7 @@ std::string UiFontLibrary::pathFor(std::string_view name) {
   if (name.find('/') == std::string_view::npos && name.find('\\') == std::string_view::npos &&
       !name.empty()) {
     for (const char* ext : {".ttf", ".otf"}) {
-      std::filesystem::path p = std::filesystem::path(KB_CONTENT_DIR) / "fonts" / (std::string(name) + ext);
+      std::filesystem::path p = Content::defaultRoot() / "fonts" / (std::string(name) + ext);
       if (std::filesystem::is_regular_file(p, ec)) return p.string();
     }
   }

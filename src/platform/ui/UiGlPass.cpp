@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/render/GlProgram.h"
 #include "platform/ui/UiDrawList.h"
 
 namespace kb {
@@ -38,23 +39,6 @@ struct Vertex {
   float x, y, u, v;
   float r, g, b, a;
 };
-
-GLuint compile(GLenum kind, const std::string& src) {
-  GLuint s = glCreateShader(kind);
-  const char* p = src.c_str();
-  glShaderSource(s, 1, &p, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char buf[1024] = {};
-    glGetShaderInfoLog(s, sizeof buf, nullptr, buf);
-    logError("UI: 2D shader does not compile: {}", buf);
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
-}
 
 }  // namespace
 
@@ -91,22 +75,8 @@ struct UiGlPass::Impl {
 UiGlPass::UiGlPass() : m_impl(std::make_unique<Impl>()) {
   const std::string header =
       epoxy_is_desktop_gl() ? "#version 330 core\n" : "#version 300 es\nprecision highp float;\n";
-  GLuint vs = compile(GL_VERTEX_SHADER, header + kVertex);
-  GLuint fs = compile(GL_FRAGMENT_SHADER, header + kFragment);
-  if (!vs || !fs) return;
-  GLuint p = glCreateProgram();
-  glAttachShader(p, vs);
-  glAttachShader(p, fs);
-  glLinkProgram(p);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint linked = 0;
-  glGetProgramiv(p, GL_LINK_STATUS, &linked);
-  if (!linked) {
-    logError("UI: 2D shader program does not link");
-    glDeleteProgram(p);
-    return;
-  }
+  GLuint p = buildGlProgram(header + kVertex, header + kFragment, "UI", "2D");
+  if (!p) return;
   Impl& m = *m_impl;
   m.program = p;
   m.uScreen = glGetUniformLocation(p, "uScreen");

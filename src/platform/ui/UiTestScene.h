@@ -1,7 +1,7 @@
 #pragma once
-// "UiTest": a sample scene built in code that shows every UI element with the built-in looks — a
-// panel with texts, buttons in a row, a slider, a grid of cards, the HUD bars, a stick and the action
-// buttons. Registered with the scene catalog when the engine library loads.
+// The behaviours of the "UiTest" sample scene (content/scenes/UiTest.json, written by
+// tools/make-test-scenes.py), which shows every UI element with the built-in looks — a panel with
+// texts, buttons in a row, a slider, a grid of cards, the HUD bars, a stick and the action buttons.
 
 #include "platform/core/Behaviour.h"
 #include "platform/ui/PointerHandler.h"
@@ -9,8 +9,6 @@
 namespace kb {
 
 class UiRect;
-class UiText;
-class World;
 
 /// The sample's stick: dragging moves the knob inside the base; letting go recentres it.
 class UiTestStick : public Behaviour, public PointerHandler {
@@ -37,8 +35,5 @@ class UiTestReadout : public Behaviour {
   std::string prefix = "MUSIC";
   void ShowValue(float v);
 };
-
-/// Builds the scene into `world` (the catalog's builder).
-void buildUiTestScene(World& world);
 
 }  // namespace kb

@@ -1,0 +1,114 @@
+// The touch controls screen as authored (templates/UI/TouchScreenControls.json) in a scene with the
+// authored input manager, driven by scripted pointers the way the executable's --script drives them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "InputTestFixture.h"
+#include "platform/content/SceneLoader.h"
+#include "platform/ui/UiRect.h"
+#include "player/UIButton.h"
+#include "player/UIJoystick.h"
+
+void PrintTo(INPUTACTION a, std::ostream* os);
+
+namespace kb {
+namespace {
+
+using A = INPUTACTION;
+
+class TouchScreenScene : public test::InputLayer {
+ protected:
+  /// Loads the scene on a device with or without a touch screen and runs its first frames.
+  void load(bool touchScreen) {
+    ASSERT_TRUE(loadScene(w(), "TouchControlsTest"));
+    step();  // the scene starts at the end of this frame; its input manager starts the input module
+    Input::instance().setTouchScreenOverride(touchScreen);
+    step();
+    im = w().findComponent<InputManager>();
+    ASSERT_NE(im, nullptr);
+    clearEvents();
+  }
+  /// The centre of the named control of the screen, window pixels.
+  Vec2 centreOf(const std::string& name) {
+    SceneObject* o = w().findObject(name);
+    EXPECT_NE(o, nullptr) << name;
+    return o ? o->getComponent<UiRect>()->screenRect().center() : Vec2(0.0f);
+  }
+  void pointer(const char* verb, int id, Vec2 at) {
+    script("pointer " + std::string(verb) + " " + std::to_string(id) + " " + std::to_string(at.x) + " " +
+           std::to_string(at.y));
+  }
+  InputManager* im = nullptr;
+};
+
+TEST_F(TouchScreenScene, TheStickDraggedRightAndPunchPressedReachTheEvents) {
+  struct Case {
+    const char* device;
+    bool touchScreen;
+    int stickPointer;  // 0 is the mouse
+    int punchPointer;
+  };
+  for (const Case& c : {Case{"phone", true, 1, 2}, Case{"desktop", false, 0, 1}}) {
+    SCOPED_TRACE(c.device);
+    load(c.touchScreen);
+    EXPECT_EQ(im->UseTouchScreenInput, true);
+    EXPECT_EQ(im->UseKeyboardInput, !c.touchScreen);
+    const Vec2 stick = centreOf("Joystick"), punch = centreOf("PunchButton");
+    pointer("down", c.stickPointer, stick);
+    step();
+    pointer("move", c.stickPointer, stick + Vec2(60.0f, 4.0f));
+    pointer("down", c.punchPointer, punch);
+    step(2);
+    ASSERT_FALSE(moves.empty());
+    EXPECT_GT(moves.back().x, 0.99f) << "a rightward unit vector";
+    EXPECT_NEAR(glm::length(moves.back()), 1.0f, 1e-5f);
+    EXPECT_EQ(actions, std::vector<A>{A::PUNCH});
+
+    pointer("up", c.punchPointer, punch);
+    pointer("move", c.stickPointer, stick + Vec2(200.0f, 0.0f));
+    step();
+    EXPECT_EQ(actions, (std::vector<A>{A::PUNCH, A::NONE}));
+    EXPECT_NEAR(moves.back().x, 1.0f, 1e-5f) << "the stick finger still steers";
+    EXPECT_NEAR(w().findObject("Handle")->getComponent<UiRect>()->anchoredPosition.x,
+                w().findComponent<UIJoystick>()->radius, 1e-3f);
+
+    pointer("up", c.stickPointer, stick + Vec2(200.0f, 0.0f));
+    step(2);
+    EXPECT_EQ(moves.back(), Vec2(0.0f)) << "released: the fighter stops";
+    clearEvents();
+  }
+}
+
+TEST_F(TouchScreenScene, EveryActionButtonRaisesItsAuthoredActions) {
+  load(/*touchScreen=*/true);
+  struct Case {
+    const char* button;
+    std::vector<A> down, up;
+  };
+  const std::vector<Case> cases = {
+      {"PunchButton", {A::PUNCH}, {A::NONE}},        {"KickButton", {A::KICK}, {A::NONE}},
+      {"JumpButton", {A::JUMP}, {A::NONE}},          {"DefendButton", {A::DEFEND}, {A::NONE}},
+      {"GrabButton", {A::PK_PICKUP}, {A::PK_THROW}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    const Vec2 at = centreOf(c.button);
+    pointer("down", 3, at);
+    step();
+    EXPECT_EQ(actions, c.down);
+    EXPECT_TRUE(w().findObject(c.button)->getComponent<UIButton>()->pressed);
+    EXPECT_EQ(InputManager::defendKeyDown, std::string(c.button) == "DefendButton");
+    clearEvents();
+    pointer("up", 3, at);
+    step();
+    EXPECT_EQ(actions, c.up);
+    EXPECT_FALSE(InputManager::defendKeyDown);
+    clearEvents();
+  }
+  EXPECT_EQ(logs.countAtLeast(LogLevel::Warning), 0) << logs.text();
+}
+
+}  // namespace
+}  // namespace kb
