@@ -5,6 +5,8 @@
 #include <limits>
 
 #include "enemies/EnemyAI.h"
+#include "platform/core/Log.h"
+#include "combat/HealthSystem.h"
 #include "platform/app/Runner.h"
 #include "platform/core/World.h"
 #include "player/InputManager.h"
@@ -97,10 +99,67 @@ void FighterBot::tick(kb::World& world) {
   }
 }
 
+namespace {
+struct Tally {
+  int enemies = 0, dead = 0;
+  int hp = 0, maxHp = 0;
+  bool fighter = false;
+};
+// Every enemy the run has seen: a dead one flickers out and is destroyed, and must still count.
+std::vector<kb::Ref<EnemyActions>>& seenEnemies() {
+  static std::vector<kb::Ref<EnemyActions>> seen;
+  return seen;
+}
+Tally tally(kb::World& world) {
+  Tally t;
+  auto& seen = seenEnemies();
+  for (EnemyActions* e : world.findComponents<EnemyActions>())
+    if (std::none_of(seen.begin(), seen.end(), [&](const kb::Ref<EnemyActions>& r) { return r.get() == e; }))
+      seen.emplace_back(e);
+  for (const auto& r : seen) {
+    ++t.enemies;
+    if (!r || r->isDead) ++t.dead;
+  }
+  if (kb::SceneObject* hero = world.findWithTag("Player"))
+    if (auto* h = hero->getComponent<HealthSystem>()) {
+      t.fighter = true;
+      t.hp = h->CurrentHp;
+      t.maxHp = h->MaxHp;
+    }
+  return t;
+}
+}  // namespace
+
+bool FighterBot::decided(kb::World& world) {
+  Tally t = tally(world);
+  return (t.enemies > 0 && t.dead == t.enemies) || (t.fighter && t.hp == 0);
+}
+
+std::string FighterBot::outcome(kb::World& world) {
+  Tally t = tally(world);
+  const double s = world.clock().gameTime();
+  if (!t.fighter) return fmt::format("BOT: undecided after {:.1f} s: no fighter in scene '{}'", s, world.sceneName());
+  if (t.hp == 0)
+    return fmt::format("BOT: lost after {:.1f} s: the fighter died with {} of {} enemies down", s, t.dead, t.enemies);
+  if (t.enemies > 0 && t.dead == t.enemies)
+    return fmt::format("BOT: won after {:.1f} s: all {} enemies down, the fighter at {}/{} HP", s, t.enemies, t.hp,
+                       t.maxHp);
+  return fmt::format("BOT: undecided after {:.1f} s: {} of {} enemies down, the fighter at {}/{} HP", s, t.dead,
+                     t.enemies, t.hp, t.maxHp);
+}
+
 void FighterBot::installInRunner() {
   static FighterBot bot;
+  static double decidedAt = -1;
   kb::RunHooks::onFrameEnd().push_back([](kb::World& w) {
     bot.tick(w);
-    return true;
+    tally(w);  // notes enemies as they appear
+    if (decidedAt < 0 && decided(w)) decidedAt = w.clock().gameTime();
+    return decidedAt < 0 || w.clock().gameTime() < decidedAt + 1.0;
+  });
+  kb::RunHooks::onRunEnd().push_back([](kb::World& w) {
+    kb::logInfo(outcome(w));
+    seenEnemies().clear();
+    decidedAt = -1;
   });
 }

@@ -7,6 +7,7 @@
 // idle movement event every frame. It is a tool, not part of the game's rules.
 
 #include <cstdint>
+#include <string>
 
 namespace kb {
 class World;
@@ -16,8 +17,14 @@ class FighterBot {
  public:
   /// One decision; call once per frame (the events reach the fighter's next frame step).
   void tick(kb::World& world);
-  /// Installs the bot into the runner (the executable's --bot flag).
+  /// Installs the bot into the runner (the executable's --bot flag): it plays, ends the run a few
+  /// seconds after the fight is decided, and prints the outcome.
   static void installInRunner();
+
+  /// "won", "lost" or "undecided", with the counts behind it, for the line the run prints at its end.
+  static std::string outcome(kb::World& world);
+  /// True once every enemy of the scene is dead, or the fighter is.
+  static bool decided(kb::World& world);
 
   int punchesThrown = 0;
   int blocks = 0;

@@ -104,7 +104,9 @@ TEST(ArenaBot, AGameRunWithTheBotTracesEveryEnemyDeath) {
         lastDeathFrame = j["frame"].get<std::int64_t>();
       }
   }
-  EXPECT_GE(lines, 6000) << "a line for each of 100 s of 1/60 s frames";
+  // The bot ends the run one second after the fight is decided: a line for every frame up to then.
+  EXPECT_GT(lines, lastDeathFrame);
+  EXPECT_LE(lines, lastDeathFrame + 61 + 120) << "not the whole 100 s once the last enemy is down";
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, kArenaEnemies);
   EXPECT_GT(lastDeathFrame, 0);

@@ -24,6 +24,10 @@ std::vector<std::function<bool(World&)>>& RunHooks::onFrameEnd() {
   static std::vector<std::function<bool(World&)>> v;
   return v;
 }
+std::vector<std::function<void(World&)>>& RunHooks::onRunEnd() {
+  static std::vector<std::function<void(World&)>> v;
+  return v;
+}
 
 namespace {
 // Input commands of scripts go through the same path as device events (queued for the poll phase).
@@ -128,6 +132,7 @@ int run(const RunOptions& opt) {
       if (spent < frameBudget) std::this_thread::sleep_for(frameBudget - spent);
     }
   }
+  for (auto& hook : RunHooks::onRunEnd()) hook(world);
   int status = scriptSystem->errors() > 0 ? 1 : 0;
   // A run stopped by --seconds (or by the window) has no frame number to wait for: draw it now.
   if (!opt.screenshotPath.empty() && render.screenshotPending()) {

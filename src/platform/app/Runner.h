@@ -31,6 +31,8 @@ struct RunHooks {
   static std::vector<std::function<bool(World&, const RunOptions&)>>& onWorldCreated();
   /// Called once per frame after it ran; return false to stop the run.
   static std::vector<std::function<bool(World&)>>& onFrameEnd();
+  /// Called once when the run stops, while the world still exists (e.g. to print an outcome).
+  static std::vector<std::function<void(World&)>>& onRunEnd();
 };
 
 /// Runs and returns the process exit status (0 fine, 1 failure during the run, 2 bad arguments or files).
