@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "ArenaRun.h"
+#include "bot/ArenaRun.h"
 #include "bot/FighterBot.h"
 #include "combat/HealthSystem.h"
 #include "combat/UnitState.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ArenaRun.h"
+#include "bot/ArenaRun.h"
 #include "combat/GameLinks.h"
 #include "enemies/EnemyAI.h"
 #include "enemies/EnemyManager.h"

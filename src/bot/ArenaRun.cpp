@@ -1,4 +1,4 @@
-#include "ArenaRun.h"
+#include "bot/ArenaRun.h"
 
 #include <cmath>
 #include <string>
