@@ -1,5 +1,7 @@
 #include "enemies/EnemyActions.h"
 
+#include "combat/AttackQuery.h"
+
 #include <cmath>
 
 #include "combat/UnitAnimator.h"
@@ -357,11 +359,7 @@ void EnemyActions::CheckForHit() {
   kb::logInfo("Enemy Checkforhit");
   AttackBox box =
       makeAttackBox(transform().position(), static_cast<float>(currentDirection), lastAttack, hitZRange);
-  m_hitScratch.clear();
-  for (kb::Collider* c :
-       kb::Physics::overlapBox(box.centre, box.halfExtents, kb::identityQuat(), HitLayerMask))
-    m_hitScratch.emplace_back(&c->object());
-  // Hits may run queries of their own: the query buffer is copied first.
+  queryAttackBox(box, HitLayerMask, m_hitScratch);
   for (std::size_t i = 0; i < m_hitScratch.size(); ++i) {
     kb::SceneObject* o = m_hitScratch[i].get();
     if (!o) continue;

@@ -1,5 +1,7 @@
 #include "player/PlayerCombat.h"
 
+#include "combat/AttackQuery.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -395,15 +397,12 @@ void PlayerCombat::CheckForHit() {
   if (!d || state() == UNITSTATE::JUMPKICK) return;
   const AttackBox box =
       makeAttackBox(transform().position(), static_cast<float>(lastAttackDirection), *d, hitZRange);
-  // Copied: a receiver's Hit may run queries of its own, which reuse the result buffer.
-  std::vector<kb::Ref<kb::Collider>> found;
-  for (kb::Collider* c :
-       kb::Physics::overlapBox(box.centre, box.halfExtents, kb::identityQuat(), HitLayerMask))
-    found.emplace_back(c);
+  std::vector<kb::Ref<kb::SceneObject>> found;
+  queryAttackBox(box, HitLayerMask, found);
   for (auto& ref : found) {
-    kb::Collider* c = ref.get();
-    if (!c) continue;
-    if (IDamagable<DamageObject>* target = findDamagable(c->object())) {
+    kb::SceneObject* o = ref.get();
+    if (!o) continue;
+    if (IDamagable<DamageObject>* target = findDamagable(*o)) {
       target->Hit(*d);
       targetHit = true;
     }
@@ -420,14 +419,11 @@ kb::Routine PlayerCombat::JumpKickRoutine() {
     if (DamageObject* d = lastAttack()) {
       const AttackBox box =
           makeAttackBox(transform().position(), static_cast<float>(currentDirection), *d, hitZRange);
-      std::vector<kb::Ref<kb::Collider>> found;
-      for (kb::Collider* c :
-           kb::Physics::overlapBox(box.centre, box.halfExtents, kb::identityQuat(), HitLayerMask))
-        found.emplace_back(c);
+      std::vector<kb::Ref<kb::SceneObject>> found;
+      queryAttackBox(box, HitLayerMask, found);
       for (auto& ref : found) {
-        kb::Collider* c = ref.get();
-        if (!c) continue;
-        kb::SceneObject& o = c->object();
+        if (!ref) continue;
+        kb::SceneObject& o = *ref;
         if (std::any_of(struck.begin(), struck.end(),
                         [&o](const kb::Ref<kb::SceneObject>& s) { return s == &o; }))
           continue;
