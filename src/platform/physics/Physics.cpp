@@ -28,6 +28,11 @@ struct Selection {
   QueryFilter filter() const { return QueryFilter{&Selection::accept, this}; }
 };
 
+/// The selection of a facade query; an absent mask means the system's default.
+Selection selection(const PhysicsSystem& system, std::optional<uint32_t> mask, QueryTriggers triggers) {
+  return Selection{&system, mask.value_or(system.defaultQueryMask()), triggers};
+}
+
 std::span<Collider* const> toColliders(PhysicsSystem& system, std::span<const BodyId> bodies) {
   system.queryResults.clear();
   for (const BodyId id : bodies) {
@@ -41,7 +46,7 @@ std::span<Collider* const> toColliders(PhysicsSystem& system, std::span<const Bo
 std::span<Collider* const> Physics::overlapBox(Vec3 centre, Vec3 halfExtents, Quat rotation,
                                                std::optional<uint32_t> mask, QueryTriggers triggers) {
   PhysicsSystem& s = physics();
-  const Selection sel{&s, mask.value_or(s.defaultQueryMask()), triggers};
+  const Selection sel = selection(s, mask, triggers);
   return toColliders(s, s.backend().overlapBox(centre, halfExtents, rotation, kAllLayers,
                                                QueryTriggers::Include, sel.filter()));
 }
@@ -49,7 +54,7 @@ std::span<Collider* const> Physics::overlapBox(Vec3 centre, Vec3 halfExtents, Qu
 std::span<Collider* const> Physics::overlapSphere(Vec3 centre, float radius, std::optional<uint32_t> mask,
                                                   QueryTriggers triggers) {
   PhysicsSystem& s = physics();
-  const Selection sel{&s, mask.value_or(s.defaultQueryMask()), triggers};
+  const Selection sel = selection(s, mask, triggers);
   return toColliders(
       s, s.backend().overlapSphere(centre, radius, kAllLayers, QueryTriggers::Include, sel.filter()));
 }
@@ -57,7 +62,7 @@ std::span<Collider* const> Physics::overlapSphere(Vec3 centre, float radius, std
 std::span<Collider* const> Physics::overlapCapsule(Vec3 a, Vec3 b, float radius, std::optional<uint32_t> mask,
                                                    QueryTriggers triggers) {
   PhysicsSystem& s = physics();
-  const Selection sel{&s, mask.value_or(s.defaultQueryMask()), triggers};
+  const Selection sel = selection(s, mask, triggers);
   return toColliders(
       s, s.backend().overlapCapsule(a, b, radius, kAllLayers, QueryTriggers::Include, sel.filter()));
 }
@@ -65,7 +70,7 @@ std::span<Collider* const> Physics::overlapCapsule(Vec3 a, Vec3 b, float radius,
 std::optional<RaycastHit> Physics::raycast(Vec3 origin, Vec3 direction, float maxDistance,
                                            std::optional<uint32_t> mask, QueryTriggers triggers) {
   PhysicsSystem& s = physics();
-  const Selection sel{&s, mask.value_or(s.defaultQueryMask()), triggers};
+  const Selection sel = selection(s, mask, triggers);
   const auto hit =
       s.backend().raycast(origin, direction, maxDistance, kAllLayers, QueryTriggers::Include, sel.filter());
   if (!hit) return std::nullopt;

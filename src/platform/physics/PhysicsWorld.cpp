@@ -15,11 +15,6 @@ namespace {
 
 constexpr float kMinExtent = 0.01f;
 
-bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-bool finite(Quat q) {
-  return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
-}
-
 float positiveOr(float v, float fallback, const char* what) {
   if (std::isfinite(v) && v > 0.0f) return v;
   logError("PHYSICS: body {} {} is not a positive number, using {}", what, v, fallback);
@@ -33,6 +28,12 @@ Quat cleanRotation(Quat q, const char* context) {
     return identityQuat();
   }
   return q / len;
+}
+
+/// World gravity on (it follows later setGravity calls) or off for this body.
+void applyGravity(btRigidBody& b, bool on, Vec3 gravity) {
+  b.setFlags(on ? (b.getFlags() & ~BT_DISABLE_WORLD_GRAVITY) : (b.getFlags() | BT_DISABLE_WORLD_GRAVITY));
+  b.setGravity(on ? toBt(gravity) : btVector3(0, 0, 0));
 }
 
 }  // namespace
@@ -65,10 +66,7 @@ PhysicsWorld::Impl::~Impl() {
 }
 
 BodySlot* PhysicsWorld::Impl::find(BodyId id, const char* what) {
-  if (id.index > 0 && id.index < slots.size() && slots[id.index].alive &&
-      slots[id.index].generation == id.generation) {
-    return &slots[id.index];
-  }
+  if (valid(id)) return &slots[id.index];
   logWarning("PHYSICS: {} on an invalid body handle ({}:{}), ignored", what, id.index, id.generation);
   return nullptr;
 }
@@ -174,10 +172,7 @@ void PhysicsWorld::Impl::apply(uint32_t index) {
   b.setAngularFactor(d.freezeRotation ? 0.0f : 1.0f);
   if (d.freezeRotation || !dynamic) b.setAngularVelocity(btVector3(0, 0, 0));
   if (!dynamic) b.setLinearVelocity(btVector3(0, 0, 0));
-  const bool gravityOn = dynamic && d.useGravity;
-  b.setFlags(gravityOn ? (b.getFlags() & ~BT_DISABLE_WORLD_GRAVITY)
-                       : (b.getFlags() | BT_DISABLE_WORLD_GRAVITY));
-  b.setGravity(gravityOn ? toBt(gravity) : btVector3(0, 0, 0));
+  applyGravity(b, dynamic && d.useGravity, gravity);
   b.setFriction(d.friction);
 
   if (d.motion == MotionType::Kinematic) {
@@ -262,11 +257,7 @@ void PhysicsWorld::removeBody(BodyId id) {
   --w.liveCount;
 }
 
-bool PhysicsWorld::isValid(BodyId id) const {
-  const Impl& w = *m_impl;
-  return id.index > 0 && id.index < w.slots.size() && w.slots[id.index].alive &&
-         w.slots[id.index].generation == id.generation;
-}
+bool PhysicsWorld::isValid(BodyId id) const { return m_impl->valid(id); }
 
 int PhysicsWorld::bodyCount() const { return m_impl->liveCount; }
 
@@ -383,10 +374,8 @@ void PhysicsWorld::setUseGravity(BodyId id, bool on) {
   if (!s || s->desc.useGravity == on) return;
   s->desc.useGravity = on;
   if (s->desc.motion != MotionType::Dynamic) return;
-  btRigidBody& b = *s->body;
-  b.setFlags(on ? (b.getFlags() & ~BT_DISABLE_WORLD_GRAVITY) : (b.getFlags() | BT_DISABLE_WORLD_GRAVITY));
-  b.setGravity(on ? toBt(m_impl->gravity) : btVector3(0, 0, 0));
-  b.activate(true);
+  applyGravity(*s->body, on, m_impl->gravity);
+  s->body->activate(true);
 }
 
 bool PhysicsWorld::freezeRotation(BodyId id) const {

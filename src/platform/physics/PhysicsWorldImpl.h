@@ -5,6 +5,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -16,6 +17,10 @@ inline btVector3 toBt(Vec3 v) { return btVector3(v.x, v.y, v.z); }
 inline btQuaternion toBt(Quat q) { return btQuaternion(q.x, q.y, q.z, q.w); }
 inline Vec3 fromBt(const btVector3& v) { return Vec3(v.x(), v.y(), v.z()); }
 inline Quat fromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+inline bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+inline bool finite(Quat q) {
+  return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
 
 /// Kinematic bodies read their next pose from here at the start of a step.
 struct KinematicMotion final : btMotionState {
@@ -63,6 +68,16 @@ struct BodySlot {
   std::unique_ptr<btRigidBody> body;
 };
 
+/// True when a query reports the body in slot `index` (a Bullet user index, range-checked): its layer is
+/// in `mask`, it is not a trigger when triggers are ignored, and `filter` accepts it.
+inline bool queryAccepts(const std::vector<BodySlot>& slots, int index, uint32_t mask, QueryTriggers triggers,
+                         QueryFilter filter) {
+  if (index <= 0 || static_cast<size_t>(index) >= slots.size()) return false;
+  const BodySlot& s = slots[index];
+  return (mask & PhysicsLayers::bit(s.desc.layer)) && !(triggers == QueryTriggers::Ignore && s.desc.isTrigger) &&
+         filter(BodyId{static_cast<uint32_t>(index), s.generation});
+}
+
 struct PhysicsWorld::Impl {
   Impl(const PhysicsLayers& layerTable);
   ~Impl();
@@ -92,6 +107,12 @@ struct PhysicsWorld::Impl {
   std::vector<BodyId> triggerHits;
   std::vector<TriggerContact> overlaps, previousOverlaps, enters, exits;
 
+  /// True while `id` names a live body.
+  bool valid(BodyId id) const {
+    return id.index > 0 && id.index < slots.size() && slots[id.index].alive &&
+           slots[id.index].generation == id.generation;
+  }
+  /// The live slot of `id`, or nullptr after one log line naming `what`.
   BodySlot* find(BodyId id, const char* what);
   const BodySlot* find(BodyId id, const char* what) const;
   BodyId idOf(uint32_t index) const { return BodyId{index, slots[index].generation}; }

@@ -12,8 +12,6 @@ namespace kb {
 
 namespace {
 
-bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 /// Broadphase leaves touched by a volume, without the per-call stack Bullet's aabbTest allocates.
 struct LeafCollector final : btDbvt::ICollide {
   std::vector<btCollisionObject*>* out = nullptr;
@@ -44,11 +42,7 @@ struct RayProbe final : btCollisionWorld::ClosestRayResultCallback {
         m_filter(filter) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    const int index = obj->getUserIndex();
-    if (index <= 0 || static_cast<size_t>(index) >= m_slots.size()) return false;
-    const BodyDesc& d = m_slots[index].desc;
-    return (m_mask & PhysicsLayers::bit(d.layer)) && !(m_triggers == QueryTriggers::Ignore && d.isTrigger) &&
-           m_filter(BodyId{uint32_t(index), m_slots[index].generation});
+    return queryAccepts(m_slots, obj->getUserIndex(), m_mask, m_triggers, m_filter);
   }
   const std::vector<BodySlot>& m_slots;
   uint32_t m_mask;
@@ -122,13 +116,7 @@ void PhysicsWorld::Impl::overlap(const btCollisionShape& shape, const btTransfor
 
   for (btCollisionObject* obj : candidates) {
     const int index = obj->getUserIndex();
-    if (index <= 0 || static_cast<size_t>(index) >= slots.size() || static_cast<uint32_t>(index) == exclude) {
-      continue;
-    }
-    const BodyDesc& d = slots[index].desc;
-    if (!(mask & PhysicsLayers::bit(d.layer))) continue;
-    if (triggers == QueryTriggers::Ignore && d.isTrigger) continue;
-    if (!filter(idOf(static_cast<uint32_t>(index)))) continue;
+    if (static_cast<uint32_t>(index) == exclude || !queryAccepts(slots, index, mask, triggers, filter)) continue;
     const btBroadphaseProxy* proxy = obj->getBroadphaseHandle();
     if (!TestAabbAgainstAabb2(lo, hi, proxy->m_aabbMin, proxy->m_aabbMax)) continue;
     TouchProbe touch;
