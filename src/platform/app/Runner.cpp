@@ -90,19 +90,13 @@ int run(const RunOptions& opt) {
   for (auto& hook : RunHooks::onWorldCreated())
     if (!hook(world, opt)) return 1;
 
-  bool loaded = false;
   if (!opt.scene.empty()) {
-    loaded = SceneCatalog::load(world, opt.scene);
-    if (!loaded) return 2;
+    if (!SceneCatalog::load(world, opt.scene)) return 2;
   } else if (opt.buildIndex >= 0) {
-    loaded = SceneCatalog::load(world, opt.buildIndex);
-    if (!loaded) return 2;
-  } else {
-    loaded = SceneCatalog::load(world, 0);
-    if (!loaded) {
-      logInfo("kerbside: no authored start-up scene; running the smoke scene");
-      loaded = SceneCatalog::load(world, "Smoke");
-    }
+    if (!SceneCatalog::load(world, opt.buildIndex)) return 2;
+  } else if (!SceneCatalog::load(world, 0)) {
+    logInfo("kerbside: no authored start-up scene; running the smoke scene");
+    SceneCatalog::load(world, "Smoke");
   }
   // The scene change happens at the end of frame 1: the scene's objects start in frame 2.
 
@@ -134,12 +128,10 @@ int run(const RunOptions& opt) {
   }
   for (auto& hook : RunHooks::onRunEnd()) hook(world);
   int status = scriptSystem->errors() > 0 ? 1 : 0;
-  // A run stopped by --seconds (or by the window) has no frame number to wait for: draw it now.
-  if (!opt.screenshotPath.empty() && render.screenshotPending()) {
+  // A run stopped by --seconds (or by the window) has no frame number to wait for, and one stopped
+  // before its frame number still owes the shot: draw it now.
+  if (!opt.screenshotPath.empty() && (render.screenshotPending() || opt.frames < 0))
     if (!render.saveScreenshot(world, opt.screenshotPath)) status = 1;
-  } else if (!opt.screenshotPath.empty() && opt.frames < 0) {
-    if (!render.saveScreenshot(world, opt.screenshotPath)) status = 1;
-  }
   return status;
 }
 

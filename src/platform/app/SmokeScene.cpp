@@ -27,7 +27,8 @@ void SmokeWalker::onPhysicsStep() {
 }
 
 void SmokeWalker::onFrame() {
-  world().trace().publish(object().name() + ".x", transform().position().x);
+  // Every frame: build the key only when a trace is being written.
+  if (Trace& trace = world().trace(); trace.enabled()) trace.publish(object().name() + ".x", transform().position().x);
 }
 
 void SmokeWalker::Turn() {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -22,7 +23,7 @@ class Event {
   SubscriptionId subscribe(std::function<void(Args...)> fn) {
     Slot s;
     s.id = ++m_nextId;
-    s.fn = std::move(fn);
+    s.fn = std::make_shared<const Fn>(std::move(fn));
     m_slots.push_back(std::move(s));
     return m_slots.back().id;
   }
@@ -36,7 +37,7 @@ class Event {
     s.obj = obj;
     s.key = keyOf(method);
     if constexpr (requires { obj->anchor(); }) s.owner = obj->anchor();
-    s.fn = [obj, method](Args... a) { (obj->*method)(a...); };
+    s.fn = std::make_shared<const Fn>([obj, method](Args... a) { (obj->*method)(a...); });
     m_slots.push_back(std::move(s));
     return m_slots.back().id;
   }
@@ -78,8 +79,10 @@ class Event {
         remove(m_slots[i]);
         continue;
       }
-      auto fn = m_slots[i].fn;  // the slot may be removed while it runs
-      fn(args...);
+      // Held, not borrowed: a receiver that subscribes may move the slots. Sharing the callable keeps
+      // the raise free of allocations.
+      std::shared_ptr<const Fn> fn = m_slots[i].fn;
+      (*fn)(args...);
     }
     --m_depth;
     compact();
@@ -106,12 +109,13 @@ class Event {
 
  private:
   using Key = std::array<unsigned char, 16>;
+  using Fn = std::function<void(Args...)>;
   struct Slot {
     SubscriptionId id = 0;
     const void* obj = nullptr;
     Key key{};
     AnchorPtr owner;
-    std::function<void(Args...)> fn;
+    std::shared_ptr<const Fn> fn;
     bool removed = false;
   };
 

@@ -241,30 +241,28 @@ void RoutineScheduler::runDueCalls() {
     const Call& y = m_calls[b];
     return x.due != y.due ? x.due < y.due : x.seq < y.seq;
   });
-  // Sequence numbers identify the calls: the vector may grow while they run.
-  std::vector<std::uint64_t> seqs;
-  seqs.reserve(m_dueScratch.size());
-  for (std::size_t i : m_dueScratch) seqs.push_back(m_calls[i].seq);
+  // Indices stay valid through the pass: calls may be added while others run, but none is erased
+  // before compact() (held off by the pass depth). References do not: the vector may grow.
   ++m_passDepth;
-  for (std::uint64_t seq : seqs) {
-    auto it = std::find_if(m_calls.begin(), m_calls.end(), [&](const Call& c) { return c.seq == seq; });
-    if (it == m_calls.end() || it->cancelled) continue;
-    if (!it->ownerAnchor->alive) {
-      it->cancelled = true;
+  for (std::size_t i : m_dueScratch) {
+    Call& c = m_calls[i];
+    if (c.cancelled) continue;
+    if (!c.ownerAnchor->alive) {
+      c.cancelled = true;
       m_dirty = true;
       continue;
     }
-    Behaviour* owner = it->owner;
-    std::string op = it->op;
-    OpArg arg = it->arg;
-    arg.obj = it->argObject.get();
-    if (it->interval > 0) {
-      it->due += it->interval;
+    Behaviour* owner = c.owner;
+    const OpInfo* info = owner->type().findOperation(c.op);
+    OpArg arg = c.arg;
+    arg.obj = c.argObject.get();
+    if (c.interval > 0) {
+      c.due += c.interval;
     } else {
-      it->cancelled = true;
+      c.cancelled = true;
       m_dirty = true;
     }
-    if (const OpInfo* info = owner->type().findOperation(op)) info->invoke(*owner, arg);
+    if (info) info->invoke(*owner, arg);
   }
   --m_passDepth;
   compact();

@@ -9,12 +9,8 @@
 namespace kb {
 
 void Transform::markDirty() {
-  if (m_dirty) {
-    // Children of a stale transform are stale already, unless they were read since: check them anyway.
-    for (Transform* c : m_children)
-      if (!c->m_dirty) c->markDirty();
-    return;
-  }
+  // The descendants of a stale transform are stale too: reading one refreshes its parents first.
+  if (m_dirty) return;
   m_dirty = true;
   for (Transform* c : m_children) c->markDirty();
 }
