@@ -1,6 +1,7 @@
 #pragma once
 // The shared vocabulary of fighting units: unit states, facing directions, the fighter's state holder.
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -62,6 +63,11 @@ class UnitState : public kb::Behaviour {
   UNITSTATE currentState = UNITSTATE::IDLE;
   void SetState(UNITSTATE state) { currentState = state; }
 };
+
+/// True when `s` is one of the states in `list` (the behaviours' state lists).
+inline bool isStateIn(const std::vector<UNITSTATE>& list, UNITSTATE s) {
+  return std::find(list.begin(), list.end(), s) != list.end();
+}
 
 /// True for the two facing values (+1 and −1).
 inline bool isFacingDirection(DIRECTION d) { return d == DIRECTION::Left || d == DIRECTION::Right; }

@@ -156,9 +156,7 @@ void PlayerCombat::setState(UNITSTATE s) {
   if (UnitState* us = playerState.get()) us->currentState = s;
 }
 
-bool PlayerCombat::inList(const std::vector<UNITSTATE>& list) const {
-  return std::find(list.begin(), list.end(), state()) != list.end();
-}
+bool PlayerCombat::inList(const std::vector<UNITSTATE>& list) const { return isStateIn(list, state()); }
 
 void PlayerCombat::playAtHead(const std::string& sfx) {
   GameLinks::PlaySFXAtPosition(sfx, transform().position() + kb::Vec3(0, 1, 0));
@@ -358,8 +356,7 @@ void PlayerCombat::doAttack(DamageObject& d, UNITSTATE s, INPUTACTION inputActio
   lastAttackDirection = currentDirection;
   TurnToDir(currentDirection);
   SetVelocity(kb::Vec3(0.0f));
-  const bool pickUpState = std::find(PickUpStates.begin(), PickUpStates.end(), s) != PickUpStates.end();
-  if (s != UNITSTATE::JUMPKICK && !pickUpState) schedule("Ready", d.duration);
+  if (s != UNITSTATE::JUMPKICK && !isStateIn(PickUpStates, s)) schedule("Ready", d.duration);
 }
 
 void PlayerCombat::Ready() {
@@ -413,13 +410,12 @@ void PlayerCombat::CheckForHit() {
 
 kb::Routine PlayerCombat::JumpKickRoutine() {
   if (UnitAnimator* a = animator.get()) a->SetAnimatorBool("JumpKickActive", true);
-  std::vector<kb::Ref<kb::SceneObject>> struck;
+  std::vector<kb::Ref<kb::SceneObject>> struck, found;
   co_await kb::seconds(0.1f);
   while (state() == UNITSTATE::JUMPKICK) {
     if (DamageObject* d = lastAttack()) {
       const AttackBox box =
           makeAttackBox(transform().position(), static_cast<float>(currentDirection), *d, hitZRange);
-      std::vector<kb::Ref<kb::SceneObject>> found;
       queryAttackBox(box, HitLayerMask, found);
       for (auto& ref : found) {
         if (!ref) continue;

@@ -148,7 +148,9 @@ bool PlayerCombat::IsGrounded() const {
   if (!c) return false;
   const kb::Bounds b = c->bounds();
   const float length = b.size().y * 0.5f + 0.1f;
-  const uint32_t mask = kb::PhysicsLayers::bit(world().layers().indexOf("Environment"));
+  // The layer is looked up once on the first frame; a probe before then looks it up itself.
+  const int environment = EnvironmentLayer >= 0 ? EnvironmentLayer : world().layers().indexOf("Environment");
+  const uint32_t mask = kb::PhysicsLayers::bit(environment);
   return kb::Physics::raycast(transform().position() + c->centre, -kb::kUp, length, mask).has_value();
 }
 

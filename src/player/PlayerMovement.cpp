@@ -55,9 +55,6 @@ void PlayerMovement::describe(kb::TypeBuilder<PlayerMovement>& t) {
 }
 
 namespace {
-bool contains(const std::vector<UNITSTATE>& list, UNITSTATE s) {
-  return std::find(list.begin(), list.end(), s) != list.end();
-}
 // Nearest integer, halves to the even neighbour.
 float roundHalfEven(float v) { return std::nearbyint(v); }
 }  // namespace
@@ -90,9 +87,9 @@ UNITSTATE PlayerMovement::state() const {
   return s ? s->currentState : UNITSTATE::IDLE;
 }
 
-bool PlayerMovement::inMovementState() const { return contains(MovementStates, state()); }
+bool PlayerMovement::inMovementState() const { return isStateIn(MovementStates, state()); }
 
-bool PlayerMovement::isPickUp_State() const { return contains(PickUpStates, state()); }
+bool PlayerMovement::isPickUp_State() const { return isStateIn(PickUpStates, state()); }
 
 void PlayerMovement::onPhysicsStep() {
   isGrounded = IsGrounded();
