@@ -71,13 +71,19 @@ static_assert(sizeof(FramePlan::Instance) == 24 * sizeof(float));
 static_assert(sizeof(BatchVertex) == 15 * sizeof(float));
 static_assert(sizeof(MeshVertex) == 8 * sizeof(float));
 
-void meshAttributes() {
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, position));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, normal));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, uv));
+// Float attribute `index` of `size` components at `offset` bytes into each V of the bound array buffer.
+template <class V>
+void floatAttribute(GLuint index, GLint size, size_t offset) {
+  glEnableVertexAttribArray(index);
+  glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, sizeof(V), (void*)offset);
+}
+
+// Attributes 0..2 (position, normal, uv) shared by mesh and merged batch vertices.
+template <class V>
+void surfaceAttributes() {
+  floatAttribute<V>(0, 3, offsetof(V, position));
+  floatAttribute<V>(1, 3, offsetof(V, normal));
+  floatAttribute<V>(2, 2, offsetof(V, uv));
 }
 
 // Per-instance attributes 5..10 read from the bound instance buffer starting at `offset` bytes.
@@ -233,7 +239,7 @@ void GlRenderer::uploadMesh(uint32_t slot, const Mesh& mesh) {
       glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh.indices.size() * sizeof(uint32_t)),
                    mesh.indices.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-    meshAttributes();
+    surfaceAttributes<MeshVertex>();
     if (vao == &m.vaoInstanced) {
       glBindBuffer(GL_ARRAY_BUFFER, m_impl->instanceBuffer);
       if (m_impl->instanceCapacity == 0) {
@@ -307,17 +313,9 @@ void GlRenderer::uploadBatch(uint32_t slot, const std::vector<StaticBatchGroup>&
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(g.indices.size() * sizeof(uint32_t)), g.indices.data(),
                  GL_STATIC_DRAW);
-    const GLsizei s = sizeof(BatchVertex);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, s, (void*)offsetof(BatchVertex, position));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, s, (void*)offsetof(BatchVertex, normal));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, s, (void*)offsetof(BatchVertex, uv));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, s, (void*)offsetof(BatchVertex, color));
-    glEnableVertexAttribArray(4);
-    glVertexAttribPointer(4, 3, GL_FLOAT, GL_FALSE, s, (void*)offsetof(BatchVertex, emissive));
+    surfaceAttributes<BatchVertex>();
+    floatAttribute<BatchVertex>(3, 4, offsetof(BatchVertex, color));
+    floatAttribute<BatchVertex>(4, 3, offsetof(BatchVertex, emissive));
     glBindVertexArray(0);
     b.indexCount = GLsizei(g.indices.size());
     out.push_back(b);
@@ -517,12 +515,12 @@ void GlRenderer::draw(const FramePlan& plan, const Environment& env, const DrawL
     streamUpload(g.particleBuffer, g.particleCapacity, g.particleData.data(),
                  g.particleData.size() * sizeof(float));
     glBindVertexArray(g.particleVao);
+    // streamUpload left the particle buffer bound: the per-range attribute offsets read from it.
     for (const ParticleRange& r : list.particleRanges()) {
       if (r.count == 0 || r.first + r.count > particles.size()) continue;
       bool additive = r.blend == ParticleBlend::Additive;
       glBlendFunc(additive ? GL_ONE : GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
       glUniform1f(g.particle.additive, additive ? 1.0f : 0.0f);
-      glBindBuffer(GL_ARRAY_BUFFER, g.particleBuffer);
       glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float),
                             (void*)(r.first * 8 * sizeof(float)));
       glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float),

@@ -1,15 +1,12 @@
 #include "platform/render/RenderSystem.h"
 
-#include <filesystem>
-
-#include "platform/content/Content.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "platform/content/Content.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/render/BlobShadow.h"
@@ -262,7 +259,12 @@ void RenderSystem::render(World& world) {
   const bool shotDue = !m_shotPath.empty() && world.clock().frameCount() >= m_shotFrame;
   if (world.config().headless) {
     // Headless frames are not drawn; only a screenshot's frame is, offscreen.
-    if (shotDue && ensureGl()) draw(world, false);
+    if (shotDue) {
+      if (ensureGl(m_shotPath))
+        draw(world, false);
+      else
+        m_shotPath.clear();
+    }
     return;
   }
   if (m_window) draw(world, true);
@@ -270,7 +272,7 @@ void RenderSystem::render(World& world) {
 
 // [SECTION] Screenshots
 
-bool RenderSystem::ensureGl() {
+bool RenderSystem::ensureGl(const std::string& shotPath) {
   if (!m_renderer->headless()) return true;
   WindowSettings s = windowSettings();
   s.hidden = true;
@@ -280,8 +282,7 @@ bool RenderSystem::ensureGl() {
   auto window = Window::create(s);
   std::unique_ptr<GlRenderer> gl = window ? GlRenderer::create(*window) : nullptr;
   if (!gl) {
-    logError("RENDER: no offscreen GL context, screenshot '{}' skipped", m_shotPath);
-    m_shotPath.clear();
+    logError("RENDER: no offscreen GL context, screenshot '{}' skipped", shotPath);
     return false;
   }
   // Resources of the null renderer mean nothing to the new one: everything is resolved again.
@@ -302,18 +303,11 @@ void RenderSystem::requestScreenshot(std::string path, std::int64_t frame) {
 }
 
 bool RenderSystem::saveScreenshot(World& world, const std::string& path) {
-  std::string keep = std::move(m_shotPath);
-  m_shotPath = path;
-  m_shotFrame = 0;
-  if (!ensureGl()) {
-    m_shotPath = std::move(keep);
-    return false;
-  }
-  m_shotPath = path;
+  m_shotFrame = 0;  // a pending request is taken at the next frame
+  if (!ensureGl(path)) return false;
   collect(world);
   m_renderer->render(m_view, m_env, m_list);
   drawOverlay();
-  m_shotPath = std::move(keep);
   bool ok = m_renderer->screenshot(path);
   if (ok) logInfo("RENDER: screenshot written to {}", path);
   return ok;

@@ -89,7 +89,9 @@ class RenderSystem : public WorldSystem {
   void remove(Light& l);
 
  private:
-  bool ensureGl();
+  /// Switches a headless world to an offscreen GL renderer; false (one log line naming `shotPath`) when
+  /// no context can be made.
+  bool ensureGl(const std::string& shotPath);
   void resolve(MeshRenderer& r);
   void rebuildStatic();
   void draw(World& world, bool present);

@@ -285,7 +285,7 @@ void Renderer::plan(const CameraView& camera, const DrawList& list) {
       continue;
     }
     if (it.material.transparent()) {
-      m_transparent.emplace_back(glm::dot(world.center() - camera.position, forward), uint32_t(i));
+      m_transparent.push_back({glm::dot(world.center() - camera.position, forward), uint32_t(i), slot});
       continue;
     }
     uint64_t key = (uint64_t(slot & 0x7FFFF) << 44) |
@@ -295,16 +295,11 @@ void Renderer::plan(const CameraView& camera, const DrawList& list) {
   }
   std::sort(m_sortKeys.begin(), m_sortKeys.end());
   std::sort(m_transparent.begin(), m_transparent.end(),
-            [](const auto& a, const auto& b) { return a.first > b.first; });
+            [](const Transparent& a, const Transparent& b) { return a.depth > b.depth; });
 
   auto addInstance = [&](const DrawItem& it) {
     const Material& mat = it.material;
     p.instances.push_back(FramePlan::Instance{it.model, toVec4(mat.color), toVec4(mat.emissive)});
-  };
-  auto meshSlotOf = [&](const DrawItem& it) {
-    uint32_t slot = 0;
-    lookup(const_cast<std::vector<MeshSlot>&>(m_meshes), it.mesh.id, &slot);
-    return slot;
   };
   uint64_t lastGroupKey = ~uint64_t(0);
   for (uint64_t key : m_sortKeys) {
@@ -312,7 +307,7 @@ void Renderer::plan(const CameraView& camera, const DrawList& list) {
     uint64_t groupKey = key >> 24;
     if (!m_instancing || groupKey != lastGroupKey || p.groups.empty()) {
       FramePlan::Group g;
-      g.mesh = meshSlotOf(it);
+      g.mesh = uint32_t(key >> 44);  // the whole slot: mesh slots stay below kMaxSortedSlots
       g.texture = textureKey(it.material.texture);
       g.lit = it.material.lit;
       g.first = uint32_t(p.instances.size());
@@ -322,10 +317,10 @@ void Renderer::plan(const CameraView& camera, const DrawList& list) {
     addInstance(it);
     ++p.groups.back().count;
   }
-  for (const auto& [depth, index] : m_transparent) {
-    const DrawItem& it = items[index];
+  for (const Transparent& t : m_transparent) {
+    const DrawItem& it = items[t.item];
     FramePlan::Group g;
-    g.mesh = meshSlotOf(it);
+    g.mesh = t.meshSlot;
     g.texture = textureKey(it.material.texture);
     g.lit = it.material.lit;
     g.transparent = true;

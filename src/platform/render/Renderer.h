@@ -184,7 +184,11 @@ class Renderer {
   RenderStats m_stats;
   FramePlan m_plan;
   std::vector<uint64_t> m_sortKeys;
-  std::vector<std::pair<float, uint32_t>> m_transparent;
+  struct Transparent {
+    float depth;  // along the view direction
+    uint32_t item, meshSlot;
+  };
+  std::vector<Transparent> m_transparent;
 };
 
 }  // namespace kb

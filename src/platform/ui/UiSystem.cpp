@@ -118,11 +118,11 @@ void UiSystem::layoutObject(SceneObject& object, const UiBox& parent, int clip, 
 
   const auto& children = object.transform().children();
   if (UiLayoutGroup* group = object.getComponent<UiLayoutGroup>()) {
-    std::vector<UiRect*> placed;
+    m_placed.clear();
     for (Transform* t : children)
       if (t->object().activeSelf())
-        if (UiRect* r = t->object().getComponent<UiRect>()) placed.push_back(r);
-    group->arrange(box, placed);
+        if (UiRect* r = t->object().getComponent<UiRect>()) m_placed.push_back(r);
+    group->arrange(box, m_placed);
   }
   int childClip = clip;
   if (rect && rect->clipChildren) {
@@ -130,9 +130,8 @@ void UiSystem::layoutObject(SceneObject& object, const UiBox& parent, int clip, 
     m_clips.push_back(c);
     childClip = static_cast<int>(m_clips.size() - 1);
   }
-  // Copy: a layout pass never changes the hierarchy, but the vector may be reallocated by a child.
-  const std::vector<Transform*> kids = children;
-  for (Transform* t : kids)
+  // A layout pass runs no game code, so the hierarchy holds still while it walks it.
+  for (Transform* t : children)
     if (t->object().activeInHierarchy() && !t->object().isDestroyed())
       layoutObject(t->object(), box, childClip, canvas, scale, screenHeight, false);
 }

@@ -26,6 +26,7 @@ class Canvas;
 class SceneObject;
 class UiFontLibrary;
 class UiGraphic;
+class UiRect;
 class UiSpriteAtlas;
 class World;
 
@@ -115,6 +116,7 @@ class UiSystem : public WorldSystem {
   int m_readInput = -1;  // -1: when an InputSystem exists
   std::vector<Element> m_elements;
   std::vector<UiBox> m_clips;
+  std::vector<UiRect*> m_placed;  // scratch of layoutObject: a layout group's children, reused
   std::vector<Track> m_tracks;
   std::vector<Injected> m_injected;
   UiDrawList m_drawList;
