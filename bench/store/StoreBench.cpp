@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,20 +62,23 @@ void BM_Read10kInts_InMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_Read10kInts_InMemory);
 
+// Fills a store in `dir`, then opens it afresh, so its values come from the file.
+std::unique_ptr<kb::SettingsStore> reopenFilled(const ScratchDir& dir, const std::vector<std::string>& k) {
+  fill(*kb::SettingsStore::open(dir.path), k);
+  return kb::SettingsStore::open(dir.path);
+}
+
 void BM_Read10kInts_FileBacked(benchmark::State& state) {
   ScratchDir dir;
   auto k = keys();
-  fill(*kb::SettingsStore::open(dir.path), k);
-  auto store = kb::SettingsStore::open(dir.path);
-  readInts(state, *store, k);
+  readInts(state, *reopenFilled(dir, k), k);
 }
 BENCHMARK(BM_Read10kInts_FileBacked);
 
 void BM_Read10kMixed_FileBacked(benchmark::State& state) {
   ScratchDir dir;
   auto k = keys();
-  fill(*kb::SettingsStore::open(dir.path), k);
-  auto store = kb::SettingsStore::open(dir.path);
+  auto store = reopenFilled(dir, k);
   std::vector<std::string> fk, sk;
   for (const auto& key : k) fk.push_back(key + " f"), sk.push_back(key + " s");
   for (auto _ : state) {

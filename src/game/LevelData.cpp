@@ -98,7 +98,8 @@ const CharacterData* LevelData::shopCharacter(int button) const {
 }
 
 const CharacterData* LevelData::characterByPrefabName(const std::string& prefabName) const {
+  if (prefabName.empty()) return nullptr;
   for (const CharacterData& c : charData)
-    if (!prefabName.empty() && c.prefabName() == prefabName) return &c;
+    if (c.prefabName() == prefabName) return &c;
   return nullptr;
 }

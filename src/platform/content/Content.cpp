@@ -96,7 +96,7 @@ SceneObject* Content::findTemplate(std::string_view name, TemplateUse use, std::
     return nullptr;
   }
   if (auto it = m_failedTemplates.find(name); it != m_failedTemplates.end()) {
-    whyNot = it->second.empty() ? std::string() : it->second;
+    whyNot = it->second;
     return nullptr;
   }
   return buildTemplate(name, whyNot);

@@ -22,6 +22,13 @@ bool isOneOf(const std::string& key, const std::array<const char*, N>& keys) {
   return false;
 }
 
+/// True when `list` is an array; otherwise logs "expected an array of <what>" and the caller ignores it.
+bool expectArray(ContentReadContext& ctx, const Json& list, const char* what) {
+  if (list.is_array()) return true;
+  ctx.error(std::string("expected an array of ") + what + ", found " + jsonTypeName(list) + "; ignored");
+  return false;
+}
+
 }  // namespace
 
 ObjectTreeBuilder::ObjectTreeBuilder(Content& content, std::string file, Mode mode,
@@ -52,15 +59,11 @@ SceneObject* ObjectTreeBuilder::build(const Json& entry, Transform* parent, cons
   }
   if (auto it = entry.find("children"); it != entry.end()) {
     PathGuard g(m_ctx, "children");
-    if (!it->is_array()) {
-      m_ctx.error(std::string("expected an array of object entries, found ") + jsonTypeName(*it) +
-                  "; ignored");
-    } else {
+    if (expectArray(m_ctx, *it, "object entries"))
       for (std::size_t i = 0; i < it->size(); ++i) {
         PathGuard gi(m_ctx, i);
         build((*it)[i], &object->transform(), "", depth + 1);
       }
-    }
   }
   if (auto it = entry.find("overrides"); it != entry.end()) {
     PathGuard g(m_ctx, "overrides");
@@ -177,10 +180,7 @@ void ObjectTreeBuilder::applyProperties(SceneObject& object, const Json& entry, 
 }
 
 void ObjectTreeBuilder::addComponents(SceneObject& object, const Json& list) {
-  if (!list.is_array()) {
-    m_ctx.error(std::string("expected an array of components, found ") + jsonTypeName(list) + "; ignored");
-    return;
-  }
+  if (!expectArray(m_ctx, list, "components")) return;
   for (std::size_t i = 0; i < list.size(); ++i) {
     PathGuard gi(m_ctx, i);
     const Json& e = list[i];
@@ -225,10 +225,7 @@ void ObjectTreeBuilder::queueFields(Component& c, const Json& entry) {
 }
 
 void ObjectTreeBuilder::applyOverrides(SceneObject& instance, const Json& list) {
-  if (!list.is_array()) {
-    m_ctx.error(std::string("expected an array of overrides, found ") + jsonTypeName(list) + "; ignored");
-    return;
-  }
+  if (!expectArray(m_ctx, list, "overrides")) return;
   for (std::size_t i = 0; i < list.size(); ++i) {
     PathGuard gi(m_ctx, i);
     const Json& o = list[i];
@@ -265,10 +262,7 @@ void ObjectTreeBuilder::applyOverrides(SceneObject& instance, const Json& list) 
 }
 
 void ObjectTreeBuilder::overrideComponents(SceneObject& target, const Json& list) {
-  if (!list.is_array()) {
-    m_ctx.error(std::string("expected an array of components, found ") + jsonTypeName(list) + "; ignored");
-    return;
-  }
+  if (!expectArray(m_ctx, list, "components")) return;
   for (std::size_t i = 0; i < list.size(); ++i) {
     PathGuard gi(m_ctx, i);
     const Json& e = list[i];
