@@ -132,10 +132,6 @@ class Sheet {
   std::vector<float> m_depth;
 };
 
-}  // namespace
-
-namespace {
-
 // The rig with an animator whose only state plays the clip (looping, so it can be watched).
 Animator* rigPlaying(World& world, const std::string& rigName, const std::string& clipPath,
                      std::shared_ptr<const AnimationClip>& clipOut, bool forceLoop) {

@@ -74,7 +74,6 @@ void readRig(const std::string& path, RigDesc& rig, int depth, std::string& file
   if (j.contains("base")) {
     std::string baseFile;
     readRig(anim::text(j["base"], "/base"), rig, depth + 1, baseFile);
-    file = anim::contentPath(path);
   }
   if (j.contains("scale")) rig.scale = anim::number(j["scale"], "/scale");
   if (!(rig.scale > 0.0f)) throw LoadError{"/scale", "must be above 0"};

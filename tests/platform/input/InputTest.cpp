@@ -136,6 +136,16 @@ struct DeadZoneCase {
   float raw, expected;
 };
 
+// An axis driven by two keys, with no ramp; tests set the ramp fields they exercise.
+AxisDefinition keyAxis(const char* name, Key negative, Key positive) {
+  AxisDefinition d;
+  d.name = name;
+  d.source = AxisSource::Keys;
+  d.negative = negative;
+  d.positive = positive;
+  return d;
+}
+
 TEST(InputAxes, StickDeadZoneZeroesSmallValuesAndStretchesTheRest) {
   AxisSettings s;
   AxisDefinition d;
@@ -164,12 +174,7 @@ TEST(InputAxes, JoypadAxesExistWithUpPositive) {
 
 TEST(InputAxes, LargestMagnitudeWinsAcrossGamepadsAndDefinitions) {
   AxisSettings s = AxisSettings::defaults();
-  AxisDefinition keys;
-  keys.name = "Joypad Left-Right";
-  keys.source = AxisSource::Keys;
-  keys.negative = Key::A;
-  keys.positive = Key::D;
-  s.add(keys);
+  s.add(keyAxis("Joypad Left-Right", Key::A, Key::D));
   Input input;
   input.setAxisSettings(s);
   input.gamepadAxis(1, GamepadAxis::LeftX, 0.595f);
@@ -192,11 +197,7 @@ TEST(InputAxes, KeyAxisWithoutRampIsInstantAndOppositeKeysCancel) {
 
 TEST(InputAxes, KeyAxisRampsWithSensitivityGravityAndSnap) {
   AxisSettings s = AxisSettings::defaults();
-  AxisDefinition d;
-  d.name = "Ramp";
-  d.source = AxisSource::Keys;
-  d.negative = Key::Left;
-  d.positive = Key::Right;
+  AxisDefinition d = keyAxis("Ramp", Key::Left, Key::Right);
   d.sensitivity = 2.0f;
   d.gravity = 4.0f;
   d.snap = true;
@@ -227,11 +228,7 @@ TEST(InputAxes, KeyAxisRampsWithSensitivityGravityAndSnap) {
 
 TEST(InputAxes, GravityRampsBackToZero) {
   AxisSettings s;
-  AxisDefinition d;
-  d.name = "Glide";
-  d.source = AxisSource::Keys;
-  d.negative = Key::Left;
-  d.positive = Key::Right;
+  AxisDefinition d = keyAxis("Glide", Key::Left, Key::Right);
   d.gravity = 2.0f;  // instant press, ramped release
   s.add(d);
   Input input;
