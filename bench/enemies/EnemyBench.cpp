@@ -2,12 +2,9 @@
 // wall second, peak memory. `--bench-n N --bench-frames F --bench-seed S` runs one workload and prints
 // one RESULT line; without arguments it runs N = 10, 100 and 1000.
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
-#include <vector>
 
 #include "bot/ArenaBenchmark.h"
 #include "platform/core/Log.h"

@@ -1,8 +1,9 @@
 #include "bot/FighterBot.h"
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
+#include <vector>
 
 #include "enemies/EnemyAI.h"
 #include "platform/core/Log.h"
@@ -106,17 +107,31 @@ struct Tally {
   bool fighter = false;
 };
 // Every enemy the run has seen: a dead one flickers out and is destroyed, and must still count.
-std::vector<kb::Ref<EnemyActions>>& seenEnemies() {
-  static std::vector<kb::Ref<EnemyActions>> seen;
+// `index` finds an enemy's entry without a scan; an entry whose Ref died may share its address with a
+// newer enemy, which then gets an entry of its own.
+struct SeenEnemies {
+  std::vector<kb::Ref<EnemyActions>> list;
+  std::unordered_map<const EnemyActions*, std::size_t> index;
+  void note(EnemyActions* e) {
+    auto [it, added] = index.try_emplace(e, list.size());
+    if (!added && list[it->second].get() == e) return;
+    it->second = list.size();
+    list.emplace_back(e);
+  }
+  void clear() {
+    list.clear();
+    index.clear();
+  }
+};
+SeenEnemies& seenEnemies() {
+  static SeenEnemies seen;
   return seen;
 }
 Tally tally(kb::World& world) {
   Tally t;
   auto& seen = seenEnemies();
-  for (EnemyActions* e : world.findComponents<EnemyActions>())
-    if (std::none_of(seen.begin(), seen.end(), [&](const kb::Ref<EnemyActions>& r) { return r.get() == e; }))
-      seen.emplace_back(e);
-  for (const auto& r : seen) {
+  for (EnemyActions* e : world.findComponents<EnemyActions>()) seen.note(e);
+  for (const auto& r : seen.list) {
     ++t.enemies;
     if (!r || r->isDead) ++t.dead;
   }
@@ -128,12 +143,11 @@ Tally tally(kb::World& world) {
     }
   return t;
 }
+
+bool isDecided(const Tally& t) { return (t.enemies > 0 && t.dead == t.enemies) || (t.fighter && t.hp == 0); }
 }  // namespace
 
-bool FighterBot::decided(kb::World& world) {
-  Tally t = tally(world);
-  return (t.enemies > 0 && t.dead == t.enemies) || (t.fighter && t.hp == 0);
-}
+bool FighterBot::decided(kb::World& world) { return isDecided(tally(world)); }
 
 std::string FighterBot::outcome(kb::World& world) {
   Tally t = tally(world);
@@ -153,8 +167,8 @@ void FighterBot::installInRunner() {
   static double decidedAt = -1;
   kb::RunHooks::onFrameEnd().push_back([](kb::World& w) {
     bot.tick(w);
-    tally(w);  // notes enemies as they appear
-    if (decidedAt < 0 && decided(w)) decidedAt = w.clock().gameTime();
+    Tally t = tally(w);  // notes enemies as they appear
+    if (decidedAt < 0 && isDecided(t)) decidedAt = w.clock().gameTime();
     return decidedAt < 0 || w.clock().gameTime() < decidedAt + 1.0;
   });
   kb::RunHooks::onRunEnd().push_back([](kb::World& w) {

@@ -134,7 +134,7 @@ kb::Routine EnemyActions::KnockDownSequence(kb::Ref<kb::SceneObject> inflictor) 
     float u = std::clamp(t, 0.0f, 1.0f);
     float vy = rb ? rb->velocity().y : 0.0f;
     float g = kb::Physics::gravity().y * world().clock().physicsStep();
-    SetVelocity(kb::Vec3(s.x * (1.0f - u), (vy + g) + (vy - (vy + g)) * u, s.z * (1.0f - u)));
+    SetVelocity(kb::Vec3(s.x * (1.0f - u), kb::lerp(vy + g, vy, u), s.z * (1.0f - u)));
     t += world().clock().physicsStep() * 2.0f;
     co_await kb::nextPhysicsStep();
   }
