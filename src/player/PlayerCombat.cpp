@@ -357,7 +357,7 @@ void PlayerCombat::doAttack(DamageObject& d, UNITSTATE s, INPUTACTION inputActio
   lastAttackDirection = currentDirection;
   TurnToDir(currentDirection);
   SetVelocity(kb::Vec3(0.0f));
-  if (s != UNITSTATE::JUMPKICK && !isStateIn(PickUpStates, s)) schedule("Ready", d.duration);
+  if (s != UNITSTATE::JUMPKICK && !isStateIn(PickUpStates, s)) schedule<&PlayerCombat::Ready>(d.duration);
 }
 
 void PlayerCombat::Ready() {

@@ -52,7 +52,7 @@ void PlayerCombat::Hit(DamageObject& d) {
     if (a) a->AddForce(isFacingTarget(inflictor) ? -1.5f : 1.5f);
     playAtHead(d.hitSFX);
     playAtHead(hitVoiceSFX);
-    schedule("Ready", hitRecoveryTime);
+    schedule<&PlayerCombat::Ready>(hitRecoveryTime);
   } else {
     hitKnockDownCount = 0;
     if (m_knockdown) stopRoutine(m_knockdown);

@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 namespace kb {
@@ -56,6 +57,9 @@ struct OpInfo {
   std::string name;
   ArgKind param = ArgKind::None;
   std::function<void(Component&, const OpArg&)> invoke;
+  /// True when `pointer` points at a member function pointer of type `type` equal to the one described
+  /// (how typed calls find their operation; see Operation.h).
+  std::function<bool(const std::type_info& type, const void* pointer)> isMethod = nullptr;
 };
 
 /// What the content loader offers while reading fields (references, error reporting).
