@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <concepts>
 #include <cstdio>
 #include <string>
 #include <type_traits>
@@ -280,6 +281,9 @@ struct ValueCodec {
       }
       ctx.popPath();
     }
+    // A record may check what only the whole of it can say (a binding's target and operation together).
+    if constexpr (requires(M& m, ReadContext& c) { { m.checkRead(c) } -> std::same_as<bool>; })
+      if (ok) ok = out.checkRead(ctx);
     return ok;
   }
 };

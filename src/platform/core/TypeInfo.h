@@ -186,7 +186,9 @@ class TypeBuilder {
                                                                        \
  private:
 
-/// Inside a plain record (a struct of authored fields): declares its reflection.
+/// Inside a plain record (a struct of authored fields): declares its reflection. A record with a member
+/// `bool checkRead(ReadContext&)` has it called once its fields are read from content (its JSON path is
+/// current): for what only the whole record can say; false refuses it like a bad field.
 #define KB_RECORD(T)                         \
   static const ::kb::TypeInfo& staticType(); \
   static void describe(::kb::TypeBuilder<T>& t);
