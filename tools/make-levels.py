@@ -127,19 +127,18 @@ def setup(lv, mood):
         {"name": "GameManager", "components": [{"type": "GameManager", "fields": {
             "DeadGround_Layer": WATER_LAYER_BIT, "trsCamera_Nor": "CameraPoints/Normal",
             "trsCamera_PG": "CameraPoints/PickUp"}}]},
+        # Where the rig stands in the normal and in the pick-up style at the start (the follow takes over).
         {"name": "CameraPoints", "children": [
-            {"name": "Normal", "position": [lv["spawn"], 0, 0]},
-            {"name": "PickUp", "position": [lv["spawn"], 0.6, -1.2]}]},
+            {"name": "Normal", "position": [lv["spawn"], 3.6, 11.5], "rotation": [12, 180, 0]},
+            {"name": "PickUp", "position": [lv["spawn"], 11.3, 11.5], "rotation": [34, 180, 0]}]},
         {"template": "InputManager"},
-        {"name": "GameCamera", "position": [lv["spawn"], 0, 0], "children": [
-            {"name": "Main Camera", "tag": "MainCamera", "position": [0, 3.6, 11.5],
-             "components": [
-                 {"type": "Camera", "fields": {"fov": 42, "skyTop": m["sky"][0], "skyHorizon": m["sky"][1],
-                                               "skyBottom": m["sky"][2], "fogStart": m["fog"][0],
-                                               "fogEnd": m["fog"][1]}},
-                 {"type": "AudioListener"},
-                 {"type": "SandboxFollowCamera", "fields": {"height": 3.6, "depth": 11.5, "minX": cam_min,
-                                                            "maxX": cam_max}}]}]},
+        {"template": "GameCamera", "position": [lv["spawn"], 3.6, 11.5], "overrides": [
+            {"components": [{"type": "CameraFollow", "fields": {
+                "MinLeft": cam_max, "MaxRight": cam_min, "UseWaveAreaCollider": True,
+                "AreaColliderViewOffset": 4.5}}]},
+            {"path": "Main Camera", "components": [{"type": "Camera", "fields": {
+                "skyTop": m["sky"][0], "skyHorizon": m["sky"][1], "skyBottom": m["sky"][2],
+                "fogStart": m["fog"][0], "fogEnd": m["fog"][1]}}]}]},
         {"name": "Sun", "rotation": [50, 145, 0], "components": [{"type": "Light", "fields": {
             "color": m["sun"], "intensity": m["sunI"], "ambient": m["amb"], "ambientGround": m["ambG"]}}]},
         {"name": "UI", "components": [{"type": "BasicScreenManager"}], "children": [

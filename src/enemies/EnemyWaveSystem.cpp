@@ -1,5 +1,6 @@
 #include "enemies/EnemyWaveSystem.h"
 
+#include "camera/CameraFollow.h"
 #include "enemies/AreaColliderTrigger.h"
 #include "enemies/EnemyActions.h"
 #include "enemies/EnemyManager.h"
@@ -138,7 +139,7 @@ void EnemyWaveSystem::StartNewWave() {
     ++i;
   }
   myObj.reset();
-  schedule("SetEnemyTactics", 0.1f);
+  schedule<&EnemyWaveSystem::SetEnemyTactics>(0.1f);
   if (wave.waveComplete()) waveCleared();
 }
 
@@ -157,7 +158,7 @@ void EnemyWaveSystem::UpdateAreaColliders() {
     }
   }
   if (kb::BoxCollider* area = currentAreaCollider()) area->object().setActive(true);
-  // The level camera keeps to currentAreaCollider(); it reads it from this system.
+  if (CameraFollow* cam = CameraFollow::instance.get()) cam->CurrentAreaCollider = currentAreaCollider();
   callHandPointer(world(), "ActivateHandPointer");
 }
 

@@ -1,5 +1,6 @@
 #include "game/GameManager.h"
 
+#include "camera/CamSlowMotionDelay.h"
 #include "combat/GameLinks.h"
 #include "enemies/EnemyManager.h"
 #include "game/GLOBAL_VALUE.h"
@@ -191,8 +192,9 @@ kb::Behaviour* GameManager::findScreenManager(kb::World& w) {
 kb::Routine GameManager::LevelComplete() {
   world().trace().publish("levelComplete", GLOBAL_VALUE::currentLevel());
   kb::logInfo("GameManager: level {} complete", GLOBAL_VALUE::currentLevel());
-  if (activateSlowMotionOnLastHit &&
-      GameLinks::callOnMainCamera(world(), "CamSlowMotionDelay", "StartSlowMotionDelay", effectDuration)) {
+  CamSlowMotionDelay* slow = activateSlowMotionOnLastHit ? GameLinks::onMainCamera<CamSlowMotionDelay>(world()) : nullptr;
+  if (slow) {
+    slow->StartSlowMotionDelay(effectDuration);
     co_await kb::seconds(effectDuration);
     co_await kb::seconds(1.0f);
   } else {
