@@ -63,23 +63,11 @@ inline constexpr std::array kNameTable = {
   NameRow{K::Message,   "EnemyAI",        "Death",          A::None,  "HealthSystem::SubstractHealth"},
   NameRow{K::Message,   "UnitAnimator",   "Ready",          A::None,  "StateMachineFunctions::OnStateExit"},
 
-  // Scheduled calls: the scheduling behaviour's own operations.
-  NameRow{K::ScheduledCall, "PlayerCombat",        "Ready",           A::None, "PlayerCombat::doAttack, ::Hit"},
-  NameRow{K::ScheduledCall, "EnemyAI",             "Ready",           A::None, "EnemyActions::ATTACK, ::Hit, knockdown, ground hit"},
-  NameRow{K::ScheduledCall, "EnemyAI",             "SetZSpread",      A::None, "EnemyAI::onFirstFrame"},
-  NameRow{K::ScheduledCall, "EnemyTacticsStarter", "SetEnemyTactics", A::None, "EnemyTacticsStarter::onFirstFrame"},
-  NameRow{K::ScheduledCall, "TimeToLive",          "DestroyGO",       A::None, "TimeToLive::onFirstFrame"},
+  // Scheduled calls by name go here; the game's own are typed (schedule<&T::op>, checked when compiled).
 
   // The enemies read the fighter's movement.
   NameRow{K::Type,      "PlayerMovement", "PlayerMovement", A::None,  "EnemyActions::ATTACK"},
   NameRow{K::Field,     "PlayerMovement", "jumpInProgress", A::None,  "EnemyActions::ATTACK"},
-
-  // Camera effects (the camera subsystem).
-  NameRow{K::Type,      "CamShake",           "CamShake",             A::None,  "GameLinks::callOnMainCamera", kAwaiting},
-  NameRow{K::Operation, "CamShake",           "DoShake",              A::Float, "UnitAnimator::CamShake, EnemyServices, PlayerCombat::Hit", kAwaiting},
-  NameRow{K::Operation, "CamShake",           "Shake",                A::Float, "EnemyServices, PlayerCombat knockdown and jump kick", kAwaiting},
-  NameRow{K::Type,      "CamSlowMotionDelay", "CamSlowMotionDelay",   A::None,  "EnemyServices::camSlowMotion", kAwaiting},
-  NameRow{K::Operation, "CamSlowMotionDelay", "StartSlowMotionDelay", A::Float, "EnemyServices::camSlowMotion", kAwaiting},
 
   // The wave system and the game manager, read by the enemies.
   NameRow{K::Type,      "EnemyWaveSystem", "EnemyWaveSystem",       A::None, "EnemyServices::maxAttackers", kAwaiting},
@@ -90,6 +78,7 @@ inline constexpr std::array kNameTable = {
   NameRow{K::Field,     "GameManager",     "KnockDown_Hit_Enemy",   A::None, "EnemyServices::pickupGameTuning", kAwaiting},
   NameRow{K::Field,     "GameManager",     "KnockDown_UP_Enemy",    A::None, "EnemyServices::pickupGameTuning", kAwaiting},
   NameRow{K::Field,     "GameManager",     "KnockDown_Force_Enemy", A::None, "EnemyServices::pickupGameTuning", kAwaiting},
+  NameRow{K::Field,     "GameManager",     "CameraPos",             A::None, "CameraFollow::cameraStyle", kAwaiting},
 };
 
 inline constexpr std::array kSenderTable = {
