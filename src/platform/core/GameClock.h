@@ -41,8 +41,9 @@ class GameClock {
   void setTimeScale(float scale);
   static constexpr float kMaxTimeScale = 100.0f;
   /// Most physics steps one frame runs. Time owed beyond them is dropped (counted below), as fixed-step
-  /// loops do, so a slow step or a huge time scale cannot make each frame slower than the last.
-  static constexpr int kMaxPhysicsStepsPerFrame = 16;
+  /// loops do, so a slow step or a huge time scale cannot make each frame slower than the last. Twenty
+  /// covers a 1/60 s frame at 1000 steps a second and a 0.25 s stall at the default step.
+  static constexpr int kMaxPhysicsStepsPerFrame = 20;
   /// Physics steps owed but dropped because of the cap, since start-up.
   std::int64_t droppedPhysicsSteps() const { return m_droppedSteps; }
   /// Frames begun since start-up (the first frame is 1).

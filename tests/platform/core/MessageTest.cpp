@@ -146,7 +146,7 @@ TEST(Clock, TimeScaleAndPhysicsStepsFollowGameTime) {
   EXPECT_EQ(c.frameCount(), 2);
 }
 
-TEST(Clock, OutOfRangeScalesAndStepsAreRefusedAndAFrameRunsAtMostSixteenSteps) {
+TEST(Clock, OutOfRangeScalesAndStepsAreRefusedAndAFrameRunsAtMostTwentySteps) {
   LogCapture logs;
   GameClock c;
   for (float bad : {1e12f, std::numeric_limits<float>::infinity(), std::nanf(""), 100.5f}) {
@@ -157,17 +157,17 @@ TEST(Clock, OutOfRangeScalesAndStepsAreRefusedAndAFrameRunsAtMostSixteenSteps) {
     c.setPhysicsStep(bad);
     EXPECT_FLOAT_EQ(c.physicsStep(), 0.02f) << bad;
   }
-  // Time scale 100 owes 83 steps in a 1/60 s frame; only 16 run, the rest is dropped and counted.
+  // Time scale 100 owes 83 steps in a 1/60 s frame; only 20 run, the rest is dropped and counted.
   c.setTimeScale(100.0f);
   c.beginFrame(kNanosPerSecond / 60);
   int steps = 0;
   while (c.takePhysicsStep()) ++steps;
   EXPECT_EQ(steps, GameClock::kMaxPhysicsStepsPerFrame);
-  EXPECT_EQ(c.droppedPhysicsSteps(), 83 - 16);
+  EXPECT_EQ(c.droppedPhysicsSteps(), 83 - 20);
   c.beginFrame(kNanosPerSecond / 60);
   steps = 0;
   while (c.takePhysicsStep()) ++steps;
-  EXPECT_EQ(steps, 16) << "nothing owed carries over into the next frame";
+  EXPECT_EQ(steps, 20) << "nothing owed carries over into the next frame";
   EXPECT_EQ(logs.count("physics steps"), 1) << "one warning, not one per frame";
   // Conversions saturate instead of overflowing.
   EXPECT_EQ(toNanos(std::nan("")), 0);
