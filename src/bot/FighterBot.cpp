@@ -1,6 +1,7 @@
 #include "bot/FighterBot.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <unordered_map>
 #include <vector>
@@ -281,6 +282,7 @@ void FighterBot::installInRunner() {
   });
   kb::RunHooks::onRunEnd().push_back([](kb::World& w) {
     RunState& run = runState();
+    // The outcome is the run's result, not a diagnostic: it goes to stdout whatever the log level.
     std::string line = run.decidedAt >= 0 ? run.decision : outcome(w);
     if (run.level > 0)
       line += fmt::format("; stored currentLevel {}, levelReach {}", GLOBAL_VALUE::currentLevel(),
