@@ -2,8 +2,8 @@
 """Writes the enemy templates content/templates/Enemies/<Kind>.json from the enemy rigs.
 
 Each template: the root (tag "Enemy", layer "Enemy") with a rigid body, a capsule, health and EnemyAI;
-a "GFX" child built from the kind's rig (animation controller, bridge, one RigPart per segment and a
-MeshRenderer under it, so the renderer draws it); a "BlobShadow" child. Run from the repository root.
+a "GFX" child built from the kind's rig (animation controller, bridge, the state-end reporter, one
+RigPart per segment and a MeshRenderer under it, so the renderer draws it); a "BlobShadow" child. Run from the repository root.
 """
 import json
 import re
@@ -124,7 +124,9 @@ def template(kind, k):
                    "HitEffect": {"template": "HitEffect"},
                    "DefendEffect": {"template": "DefendEffect"},
                    "DustEffectLand": {"template": "DustEffect"},
-                   "DustEffectJump": {"template": "DustEffect"}}}],
+                   "DustEffectJump": {"template": "DustEffect"}}},
+               # The defend state announces its end: this reports it to the bridge, which ends the block.
+               {"type": "StateMachineFunctions", "fields": {"NotifyAnimatorOnFinish": True}}],
            "children": gfx_children(r)}
     return {
         "name": kind, "tag": "Enemy", "layer": "Enemy",
