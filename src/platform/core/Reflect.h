@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <concepts>
 #include <cstdio>
 #include <string>
 #include <type_traits>
@@ -12,27 +13,15 @@
 #include <vector>
 
 #include "platform/core/Behaviour.h"
+#include "platform/core/FieldTypes.h"
 #include "platform/core/Math.h"
+#include "platform/core/Operation.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/TypeInfo.h"
 
 namespace kb {
 
 using Json = nlohmann::json;
-
-/// A path to an asset file, relative to the content folder ("sounds/Punch.ogg").
-struct AssetPath {
-  std::string path;
-  bool empty() const { return path.empty(); }
-  bool operator==(const AssetPath&) const = default;
-};
-
-/// Specialise to let enum fields be authored by name: `static const std::vector<std::pair<const char*, int>>& entries()`.
-template <class E>
-struct EnumTable;
-
-template <class E>
-concept NamedEnum = std::is_enum_v<E> && requires { EnumTable<E>::entries(); };
 
 template <class T>
 concept DescribedRecord = requires { T::staticType(); } && !std::is_base_of_v<Component, T>;
@@ -279,6 +268,9 @@ struct ValueCodec {
       }
       ctx.popPath();
     }
+    // A record may check what only the whole of it can say (a binding's target and operation together).
+    if constexpr (requires(M& m, ReadContext& c) { { m.checkRead(c) } -> std::same_as<bool>; })
+      if (ok) ok = out.checkRead(ctx);
     return ok;
   }
 };
@@ -317,21 +309,6 @@ class MemberField final : public FieldAccess {
  private:
   M Owner::*m_member;
 };
-
-template <class P>
-constexpr ArgKind argKindOf() {
-  using D = std::decay_t<P>;
-  if constexpr (std::is_same_v<D, bool> || std::is_integral_v<D> || std::is_enum_v<D>)
-    return ArgKind::Int;
-  else if constexpr (std::is_floating_point_v<D>)
-    return ArgKind::Float;
-  else if constexpr (std::is_same_v<D, std::string> || std::is_same_v<D, std::string_view>)
-    return ArgKind::Text;
-  else if constexpr (std::is_same_v<D, SceneObject*>)
-    return ArgKind::Object;
-  else
-    static_assert(sizeof(P) == 0, "operation arguments are int, float, bool, enum, text or SceneObject*");
-}
 
 template <class P>
 decltype(auto) argAs(const OpArg& a) {
@@ -392,6 +369,10 @@ TypeBuilder<T>& TypeBuilder<T>::op(std::string name, R (T::*method)(P...)) {
   OpInfo info;
   info.name = std::move(name);
   if constexpr (sizeof...(P) == 1) info.param = (detail::argKindOf<P>(), ...);
+  info.isMethod = [method](const std::type_info& type, const void* pointer) {
+    using Pointer = R (T::*)(P...);
+    return type == typeid(Pointer) && *static_cast<const Pointer*>(pointer) == method;
+  };
   info.invoke = [method](Component& c, const OpArg& a) {
     T& t = static_cast<T&>(c);
     if constexpr (sizeof...(P) == 0)
