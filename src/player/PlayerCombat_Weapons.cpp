@@ -42,11 +42,12 @@ void PlayerCombat::interactWithItem() {
   if (UnitAnimator* a = animator.get()) a->SetAnimatorTrigger("Pickup");
   setState(UNITSTATE::PICKUPITEM);
   SetVelocity(kb::Vec3(0.0f));
-  schedule("Ready", 0.3f);
-  schedule("pickupItem", 0.2f);
+  schedule<&PlayerCombat::Ready>(0.3f);
+  schedule<&PlayerCombat::pickupItem>(0.2f);
 }
 
 void PlayerCombat::pickupItem() {
+  // The item's own kind decides what taking it means (a weapon item hands its weapon over).
   if (kb::SceneObject* item = itemInRange.get()) item->sendMessage("OnPickup", kb::OpArg(&object()));
 }
 
@@ -88,7 +89,7 @@ void PlayerCombat::useCurrentWeapon() {
   if (!d.animTrigger.empty())
     if (UnitAnimator* a = animator.get()) a->SetAnimatorTrigger(d.animTrigger);
   GameLinks::PlaySFX(w.useSound);
-  schedule("Ready", d.duration);
+  schedule<&PlayerCombat::Ready>(d.duration);
   if (w.degenerateType == DEGENERATETYPE::DEGENERATEONUSE) {
     w.useWeapon();
     if (w.timesToUse == 0) startRoutine(destroyCurrentWeapon(d.duration));

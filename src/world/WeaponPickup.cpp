@@ -28,12 +28,12 @@ void WeaponPickup::Check_Nearby_Player_To_Pickup() {
     const float d = distanceTo(*player);
     if (d < pickUpRange && !playerinRange) {
       playerinRange = player;
-      player->sendMessage("ItemInRange", kb::OpArg(&object()));
+      player->sendMessage<&PlayerCombat::ItemInRange>(&object());
       return;
     }
     // Only the player that was told takes the offer back; another one far away says nothing about it.
     if (d > pickUpRange && playerinRange.get() == player) {
-      player->sendMessage("ItemOutOfRange", kb::OpArg(&object()));
+      player->sendMessage<&PlayerCombat::ItemOutOfRange>(&object());
       playerinRange.reset();
     }
   }
