@@ -2,7 +2,6 @@
 // places in the rules and do nothing.
 
 #include "player/PlayerCombat.h"
-#include "player/PlayerLinks.h"
 
 void PlayerCombat::startLift() {}
 
