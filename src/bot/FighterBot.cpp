@@ -292,5 +292,6 @@ void FighterBot::installInRunner() {
     std::printf("%s\n", line.c_str());
     seenEnemies().clear();
     run = RunState{};
+    bot = FighterBot{};  // the next run starts from the same state
   });
 }
