@@ -264,6 +264,17 @@ void restampOggChecksums(std::vector<uint8_t>& bytes) {
   }
 }
 
+TEST(AudioClipCorruption, ACraftedSetupHeaderThatPassesThePageChecksIsDecodedSafely) {
+  const std::vector<uint8_t> bytes = readFile("tests/platform/audio/data/crafted_setup.ogg");
+  ASSERT_FALSE(bytes.empty());
+  LogCapture log;
+  auto clip = AudioClip::fromMemory(bytes, "crafted_setup.ogg");
+  if (clip)
+    EXPECT_GT(clip->frameCount(), 0);
+  else
+    EXPECT_EQ(log.lines().size(), 1u) << log.text();
+}
+
 TEST(AudioClipCorruption, DamagedVorbisHeadersWithValidChecksumsGiveAClipOrOneLine) {
   // The headers of a Vorbis file (identification, comment and setup: the setup holds the codebooks
   // a decoder sizes its tables from) fill the first pages. Each byte is damaged in turn and the page
