@@ -24,12 +24,15 @@ int main(int argc, char** argv) {
   app.add_option("--data-dir", opt.dataDir, "Directory of the settings store (default: XDG data dir)");
   app.add_option("--screenshot", opt.screenshotPath, "Write a PNG of the last frame to FILE");
   bool bot = false;
-  int benchN = 0, benchFrames = 600;
-  std::uint64_t benchSeed = 1;
-  app.add_option("--bench-n", benchN, "Benchmark: the Arena with N enemies in a grid, headless; prints RESULT")
+  BenchOptions bench;
+  bench.n = 0;
+  app.add_option("--bench-n", bench.n, "Benchmark: N enemies on a street sized for them, headless; prints RESULT")
       ->check(CLI::PositiveNumber);
-  app.add_option("--bench-frames", benchFrames, "Benchmark: frames to time (default 600)")->check(CLI::PositiveNumber);
-  app.add_option("--bench-seed", benchSeed, "Benchmark: seed (default 1)");
+  app.add_option("--bench-frames", bench.frames, "Benchmark: frames to time (default 600)")
+      ->check(CLI::PositiveNumber);
+  app.add_option("--bench-seed", bench.seed, "Benchmark: seed (default 1)");
+  app.add_option("--bench-physics-hz", bench.physicsHz, "Benchmark: physics steps per second (default 50)")
+      ->check(CLI::Range(1, 1000));
   app.add_flag("--bot", bot, "A simple player fights for you (a test tool and a demo)");
   std::vector<std::string> viewClip;
   app.add_option("--view-clip", viewClip,
@@ -42,7 +45,7 @@ int main(int argc, char** argv) {
     int code = app.exit(e);
     return code == 0 ? 0 : 2;
   }
-  if (benchN > 0) return runArenaBenchmark(benchN, benchFrames, benchSeed);
+  if (bench.n > 0) return runArenaBenchmark(bench);
   if (viewClip.size() == 2) return kb::runClipViewer(viewClip[0], viewClip[1], opt.screenshotPath) ? 0 : 1;
   if (opt.headless && opt.frames < 0 && opt.seconds < 0) {
     std::fprintf(stderr, "kerbside: headless run without --frames or --seconds; running 10 seconds\n");

@@ -1,8 +1,11 @@
 #include "combat/GameLinks.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "audio/GlobalAudioPlayer.h"
+#include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
@@ -51,16 +54,24 @@ kb::Component* componentNamed(const kb::SceneObject& object, std::string_view ty
   return type ? object.getComponent(*type) : nullptr;
 }
 
-kb::Component* onMainCamera(kb::World& world, std::string_view typeName) {
+kb::SceneObject* mainCameraObject(kb::World& world) {
   kb::Camera* cam = mainCamera(world);
-  return cam ? componentNamed(cam->object(), typeName) : nullptr;
+  return cam ? &cam->object() : nullptr;
 }
 
-bool callOnMainCamera(kb::World& world, std::string_view typeName, std::string_view op, float value) {
-  kb::Component* c = onMainCamera(world, typeName);
-  if (!c) return false;
-  c->invoke(op, kb::OpArg(value));
-  return true;
+void noteMissingOnMainCamera(kb::World& world, const kb::TypeInfo& type) {
+  // One line per scene and type: blows land many times a second.
+  struct Told {
+    const kb::World* world = nullptr;
+    std::string scene;
+    std::vector<const kb::TypeInfo*> types;
+  };
+  static Told told;
+  if (told.world != &world || told.scene != world.sceneName()) told = Told{&world, world.sceneName(), {}};
+  if (std::find(told.types.begin(), told.types.end(), &type) != told.types.end()) return;
+  told.types.push_back(&type);
+  kb::logInfo("CAMERA: the main camera has no {} in scene '{}'; its effect is skipped", type.name(),
+              world.sceneName());
 }
 
 }  // namespace GameLinks

@@ -1,17 +1,17 @@
 #pragma once
 // How the combat code reaches services that other subsystems own: sounds by name (the level's audio
-// catalogue, through GlobalAudioPlayer), the main camera and the camera effects on it. Each call first checks that the other side
-// exists and does nothing otherwise.
+// catalogue, through GlobalAudioPlayer), the main camera and the camera effects on it (by type:
+// `onMainCamera<CamShake>(world)`). Each call first checks that the other side exists and does nothing otherwise.
 
 #include <functional>
 #include <string_view>
 
 #include "platform/core/Math.h"
+#include "platform/core/SceneObject.h"
 
 namespace kb {
 class Camera;
-class Component;
-class SceneObject;
+class TypeInfo;
 class World;
 }  // namespace kb
 
@@ -31,12 +31,20 @@ void PlaySFX(std::string_view name);
 /// The main camera: the enabled camera on the object tagged "MainCamera", else the first enabled
 /// camera; nullptr when there is none.
 kb::Camera* mainCamera(kb::World& world);
-/// The first component of the type registered as `typeName` on the main camera's object; nullptr when
-/// there is no main camera, no such type or no such component.
-kb::Component* onMainCamera(kb::World& world, std::string_view typeName);
-/// Calls `op(value)` on the main camera's `typeName` component (for "CamShake": "Shake" or
-/// "DoShake"). False when it is absent.
-bool callOnMainCamera(kb::World& world, std::string_view typeName, std::string_view op, float value);
+/// The main camera's object; nullptr when there is no main camera.
+kb::SceneObject* mainCameraObject(kb::World& world);
+/// Writes one line, once per scene, that the main camera (or the scene) has no `type`, so what asked
+/// for it is skipped.
+void noteMissingOnMainCamera(kb::World& world, const kb::TypeInfo& type);
+/// The first component of type T on the main camera's object (the camera effects sit there); nullptr,
+/// with one line per scene, when there is no main camera or it has no T.
+template <class T>
+T* onMainCamera(kb::World& world) {
+  kb::SceneObject* cam = mainCameraObject(world);
+  T* found = cam ? cam->getComponent<T>() : nullptr;
+  if (!found) noteMissingOnMainCamera(world, T::staticType());
+  return found;
+}
 
 /// The first component of `object` whose type is (or derives from) the type registered as `typeName`;
 /// nullptr when no such type is registered or the object has none.

@@ -1,5 +1,6 @@
 #include "combat/UnitAnimator.h"
 
+#include "camera/CamShake.h"
 #include "combat/GameLinks.h"
 #include "combat/MathUtilities.h"
 #include "platform/anim/Animator.h"
@@ -114,7 +115,7 @@ void UnitAnimator::PlaySFX(std::string sfxName) {
 }
 
 void UnitAnimator::CamShake(float intensity) {
-  GameLinks::callOnMainCamera(world(), "CamShake", "DoShake", intensity);
+  if (auto* shake = GameLinks::onMainCamera<::CamShake>(world())) shake->DoShake(intensity);
 }
 
 // [SECTION] Push

@@ -29,7 +29,7 @@ EnemyAI::EnemyAI() { ActiveAIStates = {UNITSTATE::IDLE, UNITSTATE::WALK}; }
 void EnemyAI::onFirstFrame() {
   EnemyManager::registerEnemy(object());
   ZSpread = static_cast<float>(EnemyManager::enemyList.size()) - 1.0f;
-  schedule("SetZSpread", 0.1f);
+  schedule<&EnemyAI::SetZSpread>(0.1f);
   if (randomizeValues) SetRandomValues();
   OnStart();
   Init_Parameter_An();

@@ -351,7 +351,7 @@ void EnemyActions::ATTACK() {
   lastAttackTime = gameTime();
   entry.inflictor = &object();
   lastAttack = entry;
-  schedule("Ready", entry.duration);
+  schedule<&EnemyActions::Ready>(entry.duration);
   if (!PickRandomAttack) AttackCounter = (AttackCounter + 1) % n;
 }
 

@@ -82,7 +82,7 @@ void EnemyActions::Hit(DamageObject& d) {
   LookAtTarget(inflictor);
   if (animator) animator->AddForce(-KnockbackForce);
   if (enemyTactic != ENEMYTACTIC::ENGAGE) EnemyManager::setAgressive(&object());
-  schedule("Ready", hitRecoveryTime);
+  schedule<&EnemyActions::Ready>(hitRecoveryTime);
 }
 
 void EnemyActions::Defend() {
@@ -143,7 +143,7 @@ kb::Routine EnemyActions::KnockDownSequence(kb::Ref<kb::SceneObject> inflictor) 
   co_await kb::seconds(KnockdownTimeout);
   enemyState = UNITSTATE::STANDUP;
   animTrigger("StandUp");
-  schedule("Ready", standUpTime);
+  schedule<&EnemyActions::Ready>(standUpTime);
 }
 
 kb::Routine EnemyActions::GroundHit() {
@@ -152,7 +152,7 @@ kb::Routine EnemyActions::GroundHit() {
   animTrigger("GroundHit");
   co_await kb::seconds(KnockdownTimeout);
   if (!isDead) animTrigger("StandUp");
-  schedule("Ready", standUpTime);
+  schedule<&EnemyActions::Ready>(standUpTime);
 }
 
 void EnemyActions::DestroyUnit() { OnUnitDestroy.raise(&object()); }

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "camera/CamShake.h"
+#include "camera/CamSlowMotionDelay.h"
 #include "combat/GameLinks.h"
 #include "platform/core/Reflect.h"
 #include "platform/core/World.h"
@@ -72,16 +74,18 @@ std::optional<EnemyServices::PickupTuning> EnemyServices::pickupGameTuning() {
 }
 
 void EnemyServices::camDoShake(float intensity) {
-  if (kb::World* w = kb::World::current()) GameLinks::callOnMainCamera(*w, "CamShake", "DoShake", intensity);
+  if (kb::World* w = kb::World::current())
+    if (CamShake* shake = GameLinks::onMainCamera<CamShake>(*w)) shake->DoShake(intensity);
 }
 
 void EnemyServices::camShake(float intensity) {
-  if (kb::World* w = kb::World::current()) GameLinks::callOnMainCamera(*w, "CamShake", "Shake", intensity);
+  if (kb::World* w = kb::World::current())
+    if (CamShake* shake = GameLinks::onMainCamera<CamShake>(*w)) shake->Shake(intensity);
 }
 
 void EnemyServices::camSlowMotion(float delay) {
   if (kb::World* w = kb::World::current())
-    GameLinks::callOnMainCamera(*w, "CamSlowMotionDelay", "StartSlowMotionDelay", delay);
+    if (auto* slow = GameLinks::onMainCamera<CamSlowMotionDelay>(*w)) slow->StartSlowMotionDelay(delay);
 }
 
 void EnemyServices::playSFX(std::string_view name, std::optional<kb::Vec3> at) {

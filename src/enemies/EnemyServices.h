@@ -1,8 +1,9 @@
 #pragma once
 // What the enemies ask of other subsystems that may not be in the game (the wave system, the game
-// manager, the camera effects, the audio facade). Each is found by its registered type name and reached
-// through its described fields and operations; when it is absent the call does nothing (or gives the
-// fallback), which is how the enemies treat a missing service anyway.
+// manager, the camera effects, the audio facade). The camera effects are reached by type on the main
+// camera; the others are found by their registered type name and reached through their described
+// fields and operations. When one is absent the call does nothing (or gives the fallback), which is how
+// the enemies treat a missing service anyway.
 
 #include <cstdint>
 #include <optional>
@@ -33,11 +34,11 @@ class EnemyServices {
   };
   static std::optional<PickupTuning> pickupGameTuning();
 
-  /// Starts `DoShake(intensity)` of the main camera's "CamShake", when there is one.
+  /// Starts `DoShake(intensity)` of the main camera's `CamShake`, when there is one.
   static void camDoShake(float intensity);
-  /// Calls `Shake(intensity)` of the main camera's "CamShake", when there is one.
+  /// Calls `Shake(intensity)` of the main camera's `CamShake`, when there is one.
   static void camShake(float intensity);
-  /// Calls `StartSlowMotionDelay(delay)` of the main camera's "CamSlowMotionDelay", when there is one.
+  /// Calls `StartSlowMotionDelay(delay)` of the main camera's `CamSlowMotionDelay`, when there is one.
   static void camSlowMotion(float delay);
 
   /// Plays the named sound at a position (`at` set) or without one, through GameLinks.

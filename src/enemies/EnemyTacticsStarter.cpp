@@ -10,6 +10,6 @@ void EnemyTacticsStarter::describe(kb::TypeBuilder<EnemyTacticsStarter>& t) {
   t.op("SetEnemyTactics", &EnemyTacticsStarter::SetEnemyTactics);
 }
 
-void EnemyTacticsStarter::onFirstFrame() { schedule("SetEnemyTactics", delay); }
+void EnemyTacticsStarter::onFirstFrame() { schedule<&EnemyTacticsStarter::SetEnemyTactics>(delay); }
 
 void EnemyTacticsStarter::SetEnemyTactics() { EnemyManager::SetEnemyTactics(); }

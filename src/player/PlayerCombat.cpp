@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "camera/CamShake.h"
 #include "combat/GameLinks.h"
 #include "combat/HealthSystem.h"
 #include "platform/anim/Animator.h"
@@ -356,7 +357,7 @@ void PlayerCombat::doAttack(DamageObject& d, UNITSTATE s, INPUTACTION inputActio
   lastAttackDirection = currentDirection;
   TurnToDir(currentDirection);
   SetVelocity(kb::Vec3(0.0f));
-  if (s != UNITSTATE::JUMPKICK && !isStateIn(PickUpStates, s)) schedule("Ready", d.duration);
+  if (s != UNITSTATE::JUMPKICK && !isStateIn(PickUpStates, s)) schedule<&PlayerCombat::Ready>(d.duration);
 }
 
 void PlayerCombat::Ready() {
@@ -426,7 +427,7 @@ kb::Routine PlayerCombat::JumpKickRoutine() {
         struck.emplace_back(&o);
         if (IDamagable<DamageObject>* target = findDamagable(o)) {
           target->Hit(*d);
-          GameLinks::callOnMainCamera(world(), "CamShake", "Shake", 0.1f);
+          if (CamShake* shake = GameLinks::onMainCamera<CamShake>(world())) shake->Shake(0.1f);
         }
       }
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "camera/CamShake.h"
 #include "combat/GameLinks.h"
 #include "combat/HealthSystem.h"
 #include "platform/core/Log.h"
@@ -18,7 +19,7 @@ void PlayerCombat::Hit(DamageObject& d) {
   const float now = static_cast<float>(world().clock().gameTime());
   if (now < LastHitTime + hitThreshold || !inList(HitableStates) || state() == UNITSTATE::PK_PICKUP) return;
   cancelScheduled();
-  GameLinks::callOnMainCamera(world(), "CamShake", "DoShake", 0.1f);
+  if (CamShake* shake = GameLinks::onMainCamera<CamShake>(world())) shake->DoShake(0.1f);
 
   if (inList(PickUpStates)) {
     kb::logInfo("Player_Hit (DamageObject) _ pickupState");
@@ -51,7 +52,7 @@ void PlayerCombat::Hit(DamageObject& d) {
     if (a) a->AddForce(isFacingTarget(inflictor) ? -1.5f : 1.5f);
     playAtHead(d.hitSFX);
     playAtHead(hitVoiceSFX);
-    schedule("Ready", hitRecoveryTime);
+    schedule<&PlayerCombat::Ready>(hitRecoveryTime);
   } else {
     hitKnockDownCount = 0;
     if (m_knockdown) stopRoutine(m_knockdown);
@@ -103,7 +104,7 @@ kb::Routine PlayerCombat::KnockDownSequence(kb::Ref<kb::SceneObject> inflictor) 
   while (!IsGrounded()) co_await kb::nextPhysicsStep();
 
   if (UnitAnimator* a = animator.get()) a->SetAnimatorTrigger("KnockDown_End");
-  GameLinks::callOnMainCamera(world(), "CamShake", "Shake", 0.3f);
+  if (CamShake* shake = GameLinks::onMainCamera<CamShake>(world())) shake->Shake(0.3f);
   if (UnitAnimator* a = animator.get()) a->ShowDustEffectLand();
   GameLinks::PlaySFXAtPosition("Drop", transform().position());
   const kb::Vec3 v0 = rb ? rb->velocity() : kb::Vec3(0.0f);

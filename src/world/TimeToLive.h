@@ -9,7 +9,7 @@ class TimeToLive : public kb::Behaviour {
   /// Game seconds; may be set by a creator before the first frame.
   float LifeTime = 1.0f;
 
-  void onFirstFrame() override { schedule("DestroyGO", LifeTime); }
+  void onFirstFrame() override { schedule<&TimeToLive::DestroyGO>(LifeTime); }
   /// Destroys the scene object.
   void DestroyGO();
 };

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "SandboxFixture.h"
-#include "player/SandboxFollowCamera.h"
+#include "camera/CameraFollow.h"
 
 using namespace kb;
 
@@ -95,8 +95,9 @@ TEST_F(Fighter, AWallStopsTheFighterButItStillTurnsTowardTheInput) {
 }
 
 TEST_F(Fighter, TheCameraViewStopsTheFighterAtItsEdge) {
-  auto* cam = w().findWithTag("MainCamera")->getComponent<SandboxFollowCamera>();
-  cam->maxX = 0.0f;  // the camera stays put: its view ends a few metres to screen-left
+  CameraFollow* cam = CameraFollow::instance.get();
+  ASSERT_NE(cam, nullptr);
+  cam->MinLeft = 0.0f;  // the camera stays put: its view ends a few metres to screen-left
   placeHero(Vec3(0, 0, 2), DIRECTION::Right);  // a lane with nothing in the way
   key("down left");
   simulate(4.0);

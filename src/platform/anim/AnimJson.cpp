@@ -1,5 +1,7 @@
 #include "platform/anim/AnimJson.h"
+
 #include "platform/content/Content.h"
+#include "platform/content/ContentReader.h"
 
 #include <cstdio>
 #include <fstream>
@@ -25,6 +27,18 @@ Json parseJson(const std::string& text) {
 std::string contentPath(const std::string& relative) {
   if (!relative.empty() && relative[0] == '/') return relative;
   return (Content::defaultRoot() / relative).string();
+}
+
+std::string contentName(const std::string& fullPath) {
+  const std::filesystem::path full(fullPath);
+  std::error_code ec;
+  const auto rel = std::filesystem::relative(full, Content::defaultRoot(), ec);
+  if (ec || rel.empty() || full.is_relative() || *rel.begin() == "..") return fullPath;
+  return rel.generic_string();
+}
+
+void reportLoadError(const std::string& fullPath, const LoadError& error, std::string_view whatWasDone) {
+  contentError(contentName(fullPath), error.path, error.message + "; " + std::string(whatWasDone));
 }
 
 const Json& member(const Json& obj, const char* key, const std::string& where) {

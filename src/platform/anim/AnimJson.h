@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -12,11 +13,18 @@ namespace kb::anim {
 
 using Json = nlohmann::json;
 
-/// Raised inside a loader and caught at its boundary, where it becomes one log line.
+/// Raised inside a loader and caught at its boundary (it never leaves the loader), where
+/// `reportLoadError` turns it into the content reader's one line for bad content.
 struct LoadError {
   std::string path;  ///< JSON path, "/tracks/2/keys"
   std::string message;
 };
+
+/// How a file is named in log lines: relative to the content folder when it lies inside it
+/// ("anim/clips/Punch1.json"), else as given.
+std::string contentName(const std::string& fullPath);
+/// "CONTENT: <file> at <path>: <what>; <whatWasDone>", as for every other content file.
+void reportLoadError(const std::string& fullPath, const LoadError& error, std::string_view whatWasDone);
 
 /// Reads a whole file; false when it cannot be opened.
 bool readTextFile(const std::string& fullPath, std::string& out);

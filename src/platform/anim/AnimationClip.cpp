@@ -133,8 +133,10 @@ void readTrack(AnimationClip& clip, const Json& j, const std::string& where) {
   clip.addTrack(std::move(track));
 }
 
-void readEvent(AnimationClip& clip, const Json& j, const std::string& where) {
+void readEvent(AnimationClip& clip, const Json& j, std::size_t index) {
+  const std::string where = "/events/" + std::to_string(index);
   ClipEvent e;
+  e.fileIndex = static_cast<int>(index);
   e.time = anim::number(anim::member(j, "time", where), where + "/time");
   if (e.time < 0.0f || e.time > clip.length() + 1e-4f)
     throw LoadError{where + "/time", "event time outside 0..length"};
@@ -169,7 +171,7 @@ void readEvent(AnimationClip& clip, const Json& j, const std::string& where) {
 std::shared_ptr<AnimationClip> AnimationClip::load(const std::string& fullPath) {
   std::string text;
   if (!anim::readTextFile(fullPath, text)) {
-    logError("ANIM: [{}] cannot read the clip file; the clip is not loaded", fullPath);
+    anim::reportLoadError(fullPath, {"", "cannot be read"}, "the clip is not loaded");
     return nullptr;
   }
   return parse(text, fullPath);
@@ -195,18 +197,17 @@ std::shared_ptr<AnimationClip> AnimationClip::parse(const std::string& text, con
       const Json& events = j["events"];
       if (!events.is_array()) throw LoadError{"/events", "expected an array"};
       for (std::size_t i = 0; i < events.size(); ++i)
-        readEvent(*clip, events[i], "/events/" + std::to_string(i));
+        readEvent(*clip, events[i], i);
     }
     for (auto it = j.begin(); it != j.end(); ++it)
       if (it.key() != "length" && it.key() != "loop" && it.key() != "tracks" && it.key() != "events" &&
           it.key() != "name" && it.key() != "comment")
         throw LoadError{"/" + it.key(), "unknown clip field"};
   } catch (const LoadError& e) {
-    logError("ANIM: [{}] at '{}': {}; the clip is not loaded", source, e.path.empty() ? "/" : e.path,
-             e.message);
+    anim::reportLoadError(source, e, "the clip is not loaded");
     return nullptr;
   } catch (const std::exception& e) {
-    logError("ANIM: [{}] {}; the clip is not loaded", source, e.what());
+    anim::reportLoadError(source, {"", e.what()}, "the clip is not loaded");
     return nullptr;
   }
   return clip;

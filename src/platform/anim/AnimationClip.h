@@ -57,6 +57,7 @@ struct ClipEvent {
   float time = 0.0f;
   std::string op;
   OpArg arg;
+  int fileIndex = -1;  ///< its place in the file's "events" (for log lines); -1 when built in code
 };
 
 class AnimationClip {

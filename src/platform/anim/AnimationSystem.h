@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/anim/AnimationLibrary.h"
+#include "platform/anim/ClipEventCheck.h"
 #include "platform/core/WorldSystem.h"
 
 namespace kb {
@@ -19,6 +20,8 @@ class AnimationSystem : public WorldSystem {
 
   /// Clips and controllers loaded for this world.
   AnimationLibrary& library() { return m_library; }
+  /// Checks the event names of a controller's clips against an animated object (once per clip and name).
+  ClipEventCheck& eventCheck() { return m_eventCheck; }
 
   /// Phase 6: evaluates the registered animators in the order they were enabled.
   void animate(World& world, float dt) override;
@@ -31,6 +34,7 @@ class AnimationSystem : public WorldSystem {
 
  private:
   AnimationLibrary m_library;
+  ClipEventCheck m_eventCheck;
   std::vector<Animator*> m_animators;  // entries are cleared (nullptr) when removed mid-frame
   bool m_iterating = false;
   bool m_holes = false;

@@ -550,7 +550,10 @@ void Animator::rebind() {
 void Animator::evaluate(float dt) {
   Runtime& rt = *m_rt;
   if (!ensureController() || rt.cur.state < 0) return;
-  if (!rt.bound) rt.bind(object());
+  if (!rt.bound) {
+    rt.bind(object());
+    world().requireSystem<AnimationSystem>().eventCheck().check(*rt.controller, object());
+  }
   dt = std::max(dt, 0.0f);
   const double step = static_cast<double>(dt) * static_cast<double>(std::max(speed, 0.0f));
 

@@ -98,7 +98,7 @@ std::shared_ptr<AnimatorController> AnimatorController::load(const std::string& 
                                                              AnimationLibrary& library) {
   std::string text;
   if (!anim::readTextFile(fullPath, text)) {
-    logError("ANIM: [{}] cannot read the controller file; the controller is not loaded", fullPath);
+    anim::reportLoadError(fullPath, {"", "cannot be read"}, "the controller is not loaded");
     return nullptr;
   }
   return parse(text, fullPath, library);
@@ -195,11 +195,10 @@ std::shared_ptr<AnimatorController> AnimatorController::parse(const std::string&
       }
     }
   } catch (const LoadError& e) {
-    logError("ANIM: [{}] at '{}': {}; the controller is not loaded", source, e.path.empty() ? "/" : e.path,
-             e.message);
+    anim::reportLoadError(source, e, "the controller is not loaded");
     return nullptr;
   } catch (const std::exception& e) {
-    logError("ANIM: [{}] {}; the controller is not loaded", source, e.what());
+    anim::reportLoadError(source, {"", e.what()}, "the controller is not loaded");
     return nullptr;
   }
   for (std::size_t i = 0; i < c->m_states.size(); ++i) {

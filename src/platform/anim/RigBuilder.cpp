@@ -145,7 +145,7 @@ SceneObject* buildRig(World& world, const std::string& path, Transform* parent, 
       if (std::find(names.begin(), names.end(), name) == names.end())
         throw LoadError{"/resize/" + name, "no such part"};
   } catch (const LoadError& e) {
-    logError("ANIM: [{}] at '{}': {}; the rig is not built", file, e.path.empty() ? "/" : e.path, e.message);
+    anim::reportLoadError(file, e, "the rig is not built");
     return nullptr;
   }
 

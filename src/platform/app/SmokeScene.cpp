@@ -17,7 +17,7 @@ void SmokeWalker::describe(TypeBuilder<SmokeWalker>& t) {
 void SmokeWalker::onFirstFrame() {
   speed = world().random().range(0.5f, 2.0f);
   turnEvery = world().random().range(0.5f, 1.5f);
-  scheduleRepeating("Turn", turnEvery, turnEvery);
+  scheduleRepeating<&SmokeWalker::Turn>(turnEvery, turnEvery);
   startRoutine(Delay_Announce(world().random().range(1.0f, 3.0f)));
 }
 
@@ -44,7 +44,7 @@ void SmokeWalker::Bump(int amount) {
 Routine SmokeWalker::Delay_Announce(float delay) {
   co_await seconds(delay);
   world().trace().publish(object().name() + ".ready", true);
-  object().sendMessage("Bump", OpArg(1));
+  object().sendMessage<&SmokeWalker::Bump>(1);
 }
 
 void registerSmokeScene() {

@@ -1,7 +1,7 @@
 #pragma once
 // Internal to the content loader: reading JSON files of the content folder, and the ReadContext that
 // turns field references into objects and reports errors as "CONTENT: <file> at <json path>: ...".
-// Pulls in the whole JSON library: include only from content .cpp files.
+// Pulls in the whole JSON library: include only from the .cpp files of loaders (content, anim).
 
 #include <filesystem>
 #include <functional>

@@ -66,4 +66,18 @@ void Behaviour::cancelScheduled(std::string_view name) { world().routines().canc
 bool Behaviour::isScheduled(std::string_view name) const { return world().routines().isScheduled(*this, name); }
 bool Behaviour::isScheduled() const { return world().routines().isScheduled(*this); }
 
+void Behaviour::scheduleOperation(const OpInfo* op, const TypeInfo& declaring, float delay,
+                                  std::optional<float> interval, const OpArg& arg) {
+  if (!op || isDestroyed()) return;
+  if (!type().isA(declaring)) {
+    logError("SCHEDULE: '{}' on '{}' is not a '{}'; call of '{}' dropped", type().name(), object().path(),
+             declaring.name(), op->name);
+    return;
+  }
+  if (interval)
+    scheduleRepeating(op->name, delay, *interval);
+  else
+    schedule(op->name, delay, arg);
+}
+
 }  // namespace kb

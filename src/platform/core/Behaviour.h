@@ -10,6 +10,7 @@
 //   onDestroy       once, at destruction (only if onCreate ran)
 // Frame and physics hooks run only after onFirstFrame. Routines stop at onDisable.
 
+#include <optional>
 #include <string_view>
 
 #include "platform/core/Component.h"
@@ -63,9 +64,35 @@ class Behaviour : public Component {
   bool isScheduled(std::string_view name) const;
   bool isScheduled() const;
 
+  /// Typed forms: `schedule<&EnemyActions::Ready>(0.5f)` checks the function, its type and its argument
+  /// at compile time, then schedules the name it is described under. A behaviour that is not of the
+  /// function's type, or a function not described, gets one log line and no call.
+  template <auto M, class... A>
+  void schedule(float delay, A&&... arg) {
+    scheduleOperation(operationOf<M>(), OperationClass<M>::staticType(), delay, std::nullopt,
+                      detail::packArgs<M>(std::forward<A>(arg)...));
+  }
+  template <auto M>
+  void scheduleRepeating(float delay, float interval) {
+    static_assert(detail::MethodTraits<decltype(M)>::arity == 0, "repeating calls take no argument");
+    scheduleOperation(operationOf<M>(), OperationClass<M>::staticType(), delay, interval, {});
+  }
+  template <auto M>
+  void cancelScheduled() {
+    if (const OpInfo* op = operationOf<M>()) cancelScheduled(op->name);
+  }
+  template <auto M>
+  bool isScheduled() const {
+    const OpInfo* op = operationOf<M>();
+    return op && isScheduled(op->name);
+  }
+
  private:
   friend class World;
   friend class SceneObject;
+  /// No interval: once.
+  void scheduleOperation(const OpInfo* op, const TypeInfo& declaring, float delay, std::optional<float> interval,
+                         const OpArg& arg);
   bool m_enabled = true;
   bool m_enableCalled = false;  // onEnable ran without a matching onDisable
   bool m_started = false;       // onFirstFrame ran

@@ -1,5 +1,6 @@
 #include "platform/core/Component.h"
 
+#include "platform/core/Log.h"
 #include "platform/core/Reflect.h"
 #include "platform/core/SceneObject.h"
 
@@ -18,6 +19,16 @@ bool Component::invoke(std::string_view name, const OpArg& arg) {
   if (!op) return false;
   op->invoke(*this, arg);
   return true;
+}
+
+bool Component::invokeOperation(const OpInfo* op, const TypeInfo& declaring, const OpArg& arg) {
+  if (!op) return false;
+  if (!type().isA(declaring)) {
+    logError("OPS: '{}' on '{}' is not a '{}'; its '{}' is not called", type().name(), m_object->path(),
+             declaring.name(), op->name);
+    return false;
+  }
+  return invoke(op->name, arg);
 }
 
 }  // namespace kb

@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "platform/core/Operation.h"
 #include "platform/core/Ref.h"
 #include "platform/core/TypeInfo.h"
 
@@ -36,9 +37,19 @@ class Component {
 
   /// Calls this component's own operation `name`. Returns false (silently) when it has none.
   bool invoke(std::string_view name, const OpArg& arg = {});
+  /// Typed form: `c->invoke<&PlayerCombat::Check4PickUp>()`, through the description like the named
+  /// one. False (logged) when this component is not of the function's type or it is not described.
+  template <auto M, class... A>
+  bool invoke(A&&... arg) {
+    return invokeOperation(operationOf<M>(), OperationClass<M>::staticType(),
+                           detail::packArgs<M>(std::forward<A>(arg)...));
+  }
 
  protected:
   Component() = default;
+
+ private:
+  bool invokeOperation(const OpInfo* op, const TypeInfo& declaring, const OpArg& arg);
 
  private:
   friend class SceneObject;

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <concepts>
 #include <cstdio>
 #include <string>
 #include <type_traits>
@@ -13,6 +14,7 @@
 
 #include "platform/core/Behaviour.h"
 #include "platform/core/Math.h"
+#include "platform/core/Operation.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/TypeInfo.h"
 
@@ -279,6 +281,9 @@ struct ValueCodec {
       }
       ctx.popPath();
     }
+    // A record may check what only the whole of it can say (a binding's target and operation together).
+    if constexpr (requires(M& m, ReadContext& c) { { m.checkRead(c) } -> std::same_as<bool>; })
+      if (ok) ok = out.checkRead(ctx);
     return ok;
   }
 };
@@ -317,21 +322,6 @@ class MemberField final : public FieldAccess {
  private:
   M Owner::*m_member;
 };
-
-template <class P>
-constexpr ArgKind argKindOf() {
-  using D = std::decay_t<P>;
-  if constexpr (std::is_same_v<D, bool> || std::is_integral_v<D> || std::is_enum_v<D>)
-    return ArgKind::Int;
-  else if constexpr (std::is_floating_point_v<D>)
-    return ArgKind::Float;
-  else if constexpr (std::is_same_v<D, std::string> || std::is_same_v<D, std::string_view>)
-    return ArgKind::Text;
-  else if constexpr (std::is_same_v<D, SceneObject*>)
-    return ArgKind::Object;
-  else
-    static_assert(sizeof(P) == 0, "operation arguments are int, float, bool, enum, text or SceneObject*");
-}
 
 template <class P>
 decltype(auto) argAs(const OpArg& a) {
@@ -392,6 +382,10 @@ TypeBuilder<T>& TypeBuilder<T>::op(std::string name, R (T::*method)(P...)) {
   OpInfo info;
   info.name = std::move(name);
   if constexpr (sizeof...(P) == 1) info.param = (detail::argKindOf<P>(), ...);
+  info.isMethod = [method](const std::type_info& type, const void* pointer) {
+    using Pointer = R (T::*)(P...);
+    return type == typeid(Pointer) && *static_cast<const Pointer*>(pointer) == method;
+  };
   info.invoke = [method](Component& c, const OpArg& a) {
     T& t = static_cast<T&>(c);
     if constexpr (sizeof...(P) == 0)

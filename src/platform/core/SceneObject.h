@@ -95,6 +95,21 @@ class SceneObject {
   /// Calls the operation `name` on every behaviour of this object that has it (receiver not required).
   /// Returns how many received it. Inactive or destroyed objects receive nothing.
   int sendMessage(std::string_view name, const OpArg& arg = {});
+  /// Typed form: `sendMessage<&HealthSystem::Death>()` sends the name `M` is described under, to every
+  /// behaviour that has it (as the named form). 0 (logged once) when `M` is not described.
+  template <auto M, class... A>
+  int sendMessage(A&&... arg) {
+    const OpInfo* op = operationOf<M>();
+    return op ? sendMessage(op->name, detail::packArgs<M>(std::forward<A>(arg)...)) : 0;
+  }
+  /// Calls `M` on the first component of this object that is of its type (`callOn<&CamShake::Shake>(0.3f)`),
+  /// through the description. False when the object has no such component (not logged: callers that
+  /// require one say so) or `M` is not described (logged once).
+  template <auto M, class... A>
+  bool callOn(A&&... arg) {
+    Component* c = getComponent(OperationClass<M>::staticType());
+    return c && c->invoke<M>(std::forward<A>(arg)...);
+  }
 
   /// Child by path, or nullptr.
   SceneObject* findChild(std::string_view path) const;

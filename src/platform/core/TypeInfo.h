@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 namespace kb {
@@ -56,6 +57,9 @@ struct OpInfo {
   std::string name;
   ArgKind param = ArgKind::None;
   std::function<void(Component&, const OpArg&)> invoke;
+  /// True when `pointer` points at a member function pointer of type `type` equal to the one described
+  /// (how typed calls find their operation; see Operation.h).
+  std::function<bool(const std::type_info& type, const void* pointer)> isMethod = nullptr;
 };
 
 /// What the content loader offers while reading fields (references, error reporting).
@@ -182,7 +186,9 @@ class TypeBuilder {
                                                                        \
  private:
 
-/// Inside a plain record (a struct of authored fields): declares its reflection.
+/// Inside a plain record (a struct of authored fields): declares its reflection. A record with a member
+/// `bool checkRead(ReadContext&)` has it called once its fields are read from content (its JSON path is
+/// current): for what only the whole record can say; false refuses it like a bad field.
 #define KB_RECORD(T)                         \
   static const ::kb::TypeInfo& staticType(); \
   static void describe(::kb::TypeBuilder<T>& t);

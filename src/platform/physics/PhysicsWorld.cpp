@@ -559,6 +559,7 @@ void PhysicsWorld::step(float dt) {
 }
 
 uint64_t PhysicsWorld::stepCount() const { return m_impl->steps; }
+PhysicsWorld::QueryCounts PhysicsWorld::queryCounts() const { return m_impl->queryCounts; }
 
 std::span<const TriggerContact> PhysicsWorld::triggerEnters() const { return m_impl->enters; }
 std::span<const TriggerContact> PhysicsWorld::triggerExits() const { return m_impl->exits; }

@@ -111,6 +111,13 @@ class PhysicsWorld {
   /// Number of steps run so far.
   uint64_t stepCount() const;
 
+  /// Queries run so far, by kind (bad input that returns early counts too): what a workload did, so two
+  /// runs or two engines can be compared on counts as well as on time.
+  struct QueryCounts {
+    uint64_t boxes = 0, spheres = 0, capsules = 0, rays = 0;
+  };
+  QueryCounts queryCounts() const;
+
   /// Trigger pairs that began touching during the last step, sorted. Valid until the next step.
   std::span<const TriggerContact> triggerEnters() const;
   /// Trigger pairs that stopped touching during the last step (also when a body was disabled or

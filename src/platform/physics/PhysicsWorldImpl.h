@@ -93,6 +93,7 @@ struct PhysicsWorld::Impl {
   PhysicsLayers layers;
   Vec3 gravity{0.0f, -9.81f, 0.0f};
   uint64_t steps = 0;
+  QueryCounts queryCounts;
   int liveCount = 0;
 
   std::vector<BodySlot> slots;  // slot 0 unused so a null handle never matches

@@ -130,6 +130,7 @@ void PhysicsWorld::Impl::overlap(const btCollisionShape& shape, const btTransfor
 std::span<const BodyId> PhysicsWorld::overlapBox(Vec3 centre, Vec3 halfExtents, Quat rotation, uint32_t mask,
                                                  QueryTriggers triggers, QueryFilter filter) {
   Impl& w = *m_impl;
+  ++w.queryCounts.boxes;
   w.results.clear();
   const float qlen = glm::length(rotation);
   if (!finite(centre) || !finite(halfExtents) || halfExtents.x < 0 || halfExtents.y < 0 ||
@@ -146,6 +147,7 @@ std::span<const BodyId> PhysicsWorld::overlapBox(Vec3 centre, Vec3 halfExtents, 
 std::span<const BodyId> PhysicsWorld::overlapSphere(Vec3 centre, float radius, uint32_t mask,
                                                     QueryTriggers triggers, QueryFilter filter) {
   Impl& w = *m_impl;
+  ++w.queryCounts.spheres;
   w.results.clear();
   if (!finite(centre) || !std::isfinite(radius) || radius < 0.0f) {
     logError("PHYSICS: overlapSphere with a bad centre or radius {}, no result", radius);
@@ -160,6 +162,7 @@ std::span<const BodyId> PhysicsWorld::overlapSphere(Vec3 centre, float radius, u
 std::span<const BodyId> PhysicsWorld::overlapCapsule(Vec3 a, Vec3 b, float radius, uint32_t mask,
                                                      QueryTriggers triggers, QueryFilter filter) {
   Impl& w = *m_impl;
+  ++w.queryCounts.capsules;
   w.results.clear();
   if (!finite(a) || !finite(b) || !std::isfinite(radius) || radius < 0.0f) {
     logError("PHYSICS: overlapCapsule with bad points or radius {}, no result", radius);
@@ -174,6 +177,7 @@ std::span<const BodyId> PhysicsWorld::overlapCapsule(Vec3 a, Vec3 b, float radiu
 std::optional<RayHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t mask,
                                             QueryTriggers triggers, QueryFilter filter) {
   Impl& w = *m_impl;
+  ++w.queryCounts.rays;
   const float len = finite(direction) ? glm::length(direction) : 0.0f;
   if (!finite(origin) || len < 1e-6f || !std::isfinite(maxDistance) || maxDistance < 0.0f) {
     logError("PHYSICS: raycast with a bad origin, direction or length {}, no hit", maxDistance);

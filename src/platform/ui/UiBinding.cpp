@@ -16,6 +16,17 @@ void UiBinding::describe(TypeBuilder<UiBinding>& t) {
   t.field("passValue", &UiBinding::passValue);
 }
 
+bool UiBinding::checkRead(ReadContext& ctx) const {
+  const SceneObject* o = target.get();
+  if (!o) return true;
+  for (const auto& c : o->components())
+    if (!c->isDestroyed() && c->type().findOperation(operation)) return true;
+  ctx.pushPath("operation");
+  ctx.error("no component of '" + o->path() + "' has an operation '" + operation + "'; the binding is dropped");
+  ctx.popPath();
+  return false;
+}
+
 bool UiBinding::check(std::string_view owner) {
   SceneObject* o = target.get();
   if (!o) {

@@ -33,6 +33,9 @@ struct UiBinding {
   int invoke(std::string_view owner, const float* value = nullptr);
   /// Checks without calling: true when the target has a component with the operation. Logs like invoke.
   bool check(std::string_view owner);
+  /// Content load: a set target must have a component with the operation, else one content line
+  /// (file and path of the operation) and the binding is dropped. A target left unset is for code to set.
+  bool checkRead(ReadContext& ctx) const;
 
  private:
   bool m_warned = false;

@@ -27,30 +27,31 @@ TEST_P(BadClip, GivesOneLineAndNoClip) {
   const std::string path = write("clip.json", c.text);
   EXPECT_EQ(AnimationClip::load(path), nullptr);
   ASSERT_EQ(logs.countAtLeast(LogLevel::Warning), 1) << logs.text();
-  EXPECT_TRUE(logs.contains(path)) << logs.text();
+  EXPECT_TRUE(logs.contains("CONTENT: " + path)) << "read like every other content file\n" << logs.text();
   EXPECT_TRUE(logs.contains(c.mentions)) << logs.text();
+  EXPECT_TRUE(logs.contains("; the clip is not loaded")) << logs.text();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, BadClip,
     ::testing::Values(
         BadFile{"NotJson", R"({ "length": 1, )", "not valid JSON"},
-        BadFile{"NoLength", R"({ "loop": true })", "'/length'"},
+        BadFile{"NoLength", R"({ "loop": true })", "at /length:"},
         BadFile{"ZeroLength", R"({ "length": 0 })", "must be above 0"},
         BadFile{"UnknownKind",
                 R"({ "length": 1, "tracks": [ { "path": "A", "kind": "wobble", "keys": [[0, [0,0,0]]] } ] })",
-                "'/tracks/0/kind'"},
+                "at /tracks/0/kind:"},
         BadFile{
             "KeysOutOfOrder",
             R"({ "length": 1, "tracks": [ { "path": "A", "kind": "position", "keys": [[0.5, [0,0,0]], [0.2, [0,0,0]]] } ] })",
-            "'/tracks/0/keys/1/0'"},
+            "at /tracks/0/keys/1/0:"},
         BadFile{
             "KeyAfterTheEnd",
             R"({ "length": 1, "tracks": [ { "path": "A", "kind": "rotation", "keys": [[2, [0,0,0]]] } ] })",
             "outside 0..length"},
         BadFile{"ShortVector",
                 R"({ "length": 1, "tracks": [ { "path": "A", "kind": "scale", "keys": [[0, [1, 1]]] } ] })",
-                "'/tracks/0/keys/0/1'"},
+                "at /tracks/0/keys/0/1:"},
         BadFile{
             "PropertyWidthChanges",
             R"({ "length": 1, "tracks": [ { "path": "A", "kind": "property", "component": "Fader", "field": "alpha",
@@ -59,8 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"TwoArguments",
                 R"({ "length": 1, "events": [ { "time": 0.1, "op": "PlaySFX", "text": "a", "int": 2 } ] })",
                 "at most one"},
-        BadFile{"EventWithoutOp", R"({ "length": 1, "events": [ { "time": 0.1 } ] })", "'/events/0/op'"},
-        BadFile{"UnknownField", R"({ "length": 1, "lenght": 2 })", "'/lenght'"}));
+        BadFile{"EventWithoutOp", R"({ "length": 1, "events": [ { "time": 0.1 } ] })", "at /events/0/op:"},
+        BadFile{"UnknownField", R"({ "length": 1, "lenght": 2 })", "at /lenght:"}));
 
 class BadController : public AnimFixture, public ::testing::WithParamInterface<BadFile> {};
 
@@ -86,16 +87,16 @@ INSTANTIATE_TEST_SUITE_P(
     Files, BadController,
     ::testing::Values(
         BadFile{"NotJson", "[", "not valid JSON"},
-        BadFile{"NoStates", R"({ "parameters": [] })", "'/states'"},
+        BadFile{"NoStates", R"({ "parameters": [] })", "at /states:"},
         BadFile{"UnknownParamType",
                 R"({ "parameters": [ { "name": "A", "type": "colour" } ], "states": [ { "name": "S" } ] })",
-                "'/parameters/0/type'"},
+                "at /parameters/0/type:"},
         BadFile{"DuplicateState", R"({ "states": [ { "name": "S" }, { "name": "S" } ] })", "duplicate state"},
-        BadFile{"UnknownDefault", R"({ "default": "Nope", "states": [ { "name": "S" } ] })", "'/default'"},
+        BadFile{"UnknownDefault", R"({ "default": "Nope", "states": [ { "name": "S" } ] })", "at /default:"},
         BadFile{
             "TransitionToNowhere",
             R"({ "states": [ { "name": "S" } ], "transitions": [ { "from": "S", "to": "T", "exitTime": 1 } ] })",
-            "'/transitions/0/to'"},
+            "at /transitions/0/to:"},
         BadFile{
             "ConditionOnUnknownParam",
             R"({ "states": [ { "name": "S" } ], "transitions": [ { "from": "any", "to": "S", "conditions": [ { "param": "X" } ] } ] })",

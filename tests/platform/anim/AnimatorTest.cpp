@@ -87,6 +87,23 @@ TEST_F(AnimatorPlayback, EventsCarryTheirArgumentToTheNamedOperation) {
   EXPECT_FLOAT_EQ(probe->calls[1].number, -1.5f);
 }
 
+TEST_F(AnimatorPlayback, AnEventNoBehaviourTakesIsOneContentLineAtBindNamingTheClipAndPath) {
+  const std::string clip = R"({ "length": 1.0, "events": [ { "time": 0.9, "op": "Check4Hit" },
+                                                          { "time": 0.5, "op": "Chek4Hit" } ] })";
+  single(clip);
+  step(1);
+  ASSERT_EQ(logs.countAtLeast(LogLevel::Warning), 1) << logs.text();
+  EXPECT_TRUE(logs.contains("CONTENT: " + (dir / "clip.json").string() + " at /events/1/op: no behaviour of 'Model'"))
+      << "the file's own index, not the index after sorting by time\n"
+      << logs.text();
+  EXPECT_TRUE(logs.contains("'Chek4Hit'")) << logs.text();
+  step(60);
+  EXPECT_EQ(logs.countAtLeast(LogLevel::Warning), 1) << "once, not per frame or per pass";
+  rig(R"({ "states": [ { "name": "Only", "clip": "{DIR}/clip.json" } ] })");
+  step(2);
+  EXPECT_EQ(logs.countAtLeast(LogLevel::Warning), 1) << "once per clip and name, not per animator";
+}
+
 TEST_F(AnimatorPlayback, TimeScaleZeroFreezesPoseAndEvents) {
   auto& a = single(R"({ "length": 1.0, "loop": true, "events": [ { "time": 0.2, "op": "Check4Hit" } ] })");
   step(6);

@@ -197,12 +197,12 @@ TEST_F(Rigs, ABadRigFileLeavesNothingBehind) {
                                     { "name": "Arm", "parent": "Shoulder", "size": [1, 1, 1], "color": "#ff0000" } ] })");
   EXPECT_EQ(buildRig(w(), (dir / "rig.json").string()), nullptr);
   EXPECT_EQ(logs.countAtLeast(LogLevel::Error), 1) << logs.text();
-  EXPECT_TRUE(logs.contains("'/parts/1/parent'")) << logs.text();
+  EXPECT_TRUE(logs.contains("at /parts/1/parent:")) << logs.text();
   EXPECT_EQ(w().objectCount(), before);
   logs.clear();
   write("rig2.json", R"({ "parts": [ { "name": "Hips", "size": [1, 1, 1], "color": "nopalette" } ] })");
   EXPECT_EQ(buildRig(w(), (dir / "rig2.json").string()), nullptr);
-  EXPECT_TRUE(logs.contains("'/parts/0/color'")) << logs.text();
+  EXPECT_TRUE(logs.contains("at /parts/0/color:")) << logs.text();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "UiFixture.h"
+#include "platform/content/Content.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputScript.h"
 #include "platform/input/InputSystem.h"
@@ -225,6 +226,24 @@ TEST_F(UiPointers, BindingToAMissingOperationLogsOneLineAndTheRestStillRun) {
   button->Click();
   button->Click();
   EXPECT_EQ(logs.count("target that is not set"), 1) << logs.text();
+}
+
+TEST_F(UiPointers, AContentBindingToAnOperationItsTargetLacksIsRefusedAtLoadNamingFileAndPath) {
+  SceneObject* menu = Content::of(w()).loadTemplateFromText("menu.json", R"({"name": "Menu", "children": [
+      {"name": "Target", "components": [{"type": "BindingTarget"}]},
+      {"name": "Play", "components": [{"type": "UiButton", "fields": {"onClick": [
+          {"target": "Target", "operation": "Hit"},
+          {"target": "Target", "operation": "StartTheGmae"},
+          {"target": "Play", "operation": "Hit"}]}}]}]})");
+  ASSERT_NE(menu, nullptr) << logs.text();
+  EXPECT_EQ(logs.countAtLeast(LogLevel::Warning), 2) << logs.text();
+  EXPECT_TRUE(logs.contains("CONTENT: menu.json at /children/1/components/0/fields/onClick/1/operation: no component "
+                            "of 'Menu/Target' has an operation 'StartTheGmae'; the binding is dropped"))
+      << logs.text();
+  EXPECT_TRUE(logs.contains("onClick/2/operation: no component of 'Menu/Play'")) << logs.text();
+  auto* button = menu->findChild("Play")->getComponent<UiButton>();
+  ASSERT_EQ(button->onClick.size(), 1u) << "the good binding stays";
+  EXPECT_EQ(button->onClick[0].operation, "Hit");
 }
 
 TEST_F(UiPointers, TheInputModulesPointersDriveTheUi) {
