@@ -1,24 +1,73 @@
 // The kerbside executable: parses the command line and runs the game.
 
 #include <CLI/CLI.hpp>
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
 
 #include "bot/ArenaBenchmark.h"
 #include "bot/FighterBot.h"
 #include "platform/anim/ClipViewer.h"
+#include "platform/app/NumberText.h"
 #include "platform/app/Runner.h"
+#include "platform/core/Log.h"
+#include "platform/store/SettingsStore.h"
+
+namespace {
+
+// Numbers are checked as text, before CLI11 converts them: a finite value in the option's range, or
+// exit 2 with one line (CLI11 alone lets "nan", "1e300" and a wrapped "-1" through).
+CLI::Validator realIn(double lo, double hi) {
+  return CLI::Validator(
+      [lo, hi](std::string& text) {
+        double v = 0;
+        return kb::parseRealText(text, lo, hi, v);
+      },
+      "NUMBER");
+}
+CLI::Validator integerIn(std::int64_t lo, std::int64_t hi) {
+  return CLI::Validator(
+      [lo, hi](std::string& text) {
+        std::int64_t v = 0;
+        return kb::parseIntegerText(text, lo, hi, v);
+      },
+      "INT");
+}
+CLI::Validator unsignedInt() {
+  return CLI::Validator(
+      [](std::string& text) {
+        std::uint64_t v = 0;
+        return kb::parseUnsignedText(text, v);
+      },
+      "UINT64");
+}
+
+// Every line goes to kerbside.log in the data directory; a run that cannot have one goes on without it.
+void startLogFile(const std::string& dataDir) {
+  const std::filesystem::path dir =
+      dataDir.empty() ? kb::SettingsStore::defaultDirectory() : std::filesystem::path(dataDir);
+  if (dir.empty()) return;
+  if (std::string why = kb::openLogFile(dir); !why.empty()) kb::logWarning("LOG: no log file: {}", why);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   kb::RunOptions opt;
   CLI::App app{"Kerbside - a side-scrolling street brawler"};
   app.add_flag("--headless", opt.headless, "No window, no GPU, no sound; fixed 1/60 s frames");
-  app.add_option("--frames", opt.frames, "Run this many frames, then exit")->check(CLI::NonNegativeNumber);
+  app.add_option("--frames", opt.frames, "Run this many frames, then exit")->check(integerIn(0, kb::kMaxRunFrames));
   app.add_option("--seconds", opt.seconds,
                  "Run this many seconds (game frames of 1/60 s headless), then exit")
-      ->check(CLI::NonNegativeNumber);
-  app.add_option("--seed", opt.seed, "Seed of the random source");
+      ->check(realIn(0, kb::kMaxRunSeconds));
+  app.add_option("--seed", opt.seed, "Seed of the random source")->check(unsignedInt());
   app.add_option("--scene", opt.scene, "Start in this scene (by name) instead of build index 0");
-  app.add_option("--level", opt.buildIndex, "Start at this build index")->check(CLI::NonNegativeNumber);
+  app.add_option("--level", opt.buildIndex, "Start at this build index")->check(integerIn(0, 1'000'000));
+  std::string logLevel = "warning";
+  app.add_option("--log-level", logLevel,
+                 "Lowest level shown on the terminal: info, warning or error (default warning); the log "
+                 "file kerbside.log in the data directory gets every line")
+      ->check(CLI::IsMember({"info", "warning", "error"}));
   app.add_option("--trace", opt.tracePath, "Write a JSON-lines trace of every frame to FILE");
   app.add_option("--script", opt.scriptPath, "Run the timed commands of FILE");
   app.add_option("--data-dir", opt.dataDir, "Directory of the settings store (default: XDG data dir)");
@@ -27,12 +76,12 @@ int main(int argc, char** argv) {
   BenchOptions bench;
   bench.n = 0;
   app.add_option("--bench-n", bench.n, "Benchmark: N enemies on a street sized for them, headless; prints RESULT")
-      ->check(CLI::PositiveNumber);
+      ->check(integerIn(1, 100'000));
   app.add_option("--bench-frames", bench.frames, "Benchmark: frames to time (default 600)")
-      ->check(CLI::PositiveNumber);
-  app.add_option("--bench-seed", bench.seed, "Benchmark: seed (default 1)");
+      ->check(integerIn(1, 10'000'000));
+  app.add_option("--bench-seed", bench.seed, "Benchmark: seed (default 1)")->check(unsignedInt());
   app.add_option("--bench-physics-hz", bench.physicsHz, "Benchmark: physics steps per second (default 50)")
-      ->check(CLI::Range(1, 1000));
+      ->check(integerIn(1, 1000));
   app.add_flag("--bot", bot, "A simple player fights for you (a test tool and a demo)");
   std::vector<std::string> viewClip;
   app.add_option("--view-clip", viewClip,
@@ -45,6 +94,9 @@ int main(int argc, char** argv) {
     int code = app.exit(e);
     return code == 0 ? 0 : 2;
   }
+  kb::LogLevel terminalLevel = kb::LogLevel::Warning;
+  if (kb::parseLogLevel(logLevel, terminalLevel)) kb::setTerminalLogLevel(terminalLevel);
+  startLogFile(opt.dataDir);
   if (bench.n > 0) return runArenaBenchmark(bench);
   if (viewClip.size() == 2) return kb::runClipViewer(viewClip[0], viewClip[1], opt.screenshotPath) ? 0 : 1;
   if (opt.headless && opt.frames < 0 && opt.seconds < 0) {
@@ -52,5 +104,7 @@ int main(int argc, char** argv) {
     opt.seconds = 10;
   }
   if (bot) FighterBot::installInRunner();
-  return kb::run(opt);
+  const int status = kb::run(opt);
+  kb::closeLogFile();
+  return status;
 }

@@ -11,7 +11,7 @@ PACKAGES=(
   fonts-bebas-neue fonts-inter fonts-dejavu-core
   xvfb xauth libgl1-mesa-dri libegl-mesa0
   libvorbis-dev
-  sox libsox-fmt-all espeak-ng vorbis-tools
+  sox libsox-fmt-all espeak-ng vorbis-tools python3
 )
 
 missing=()

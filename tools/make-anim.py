@@ -18,6 +18,8 @@ import json
 import math
 import os
 
+from generated import header
+
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "anim")
 
 # [SECTION] Rig -----------------------------------------------------------------------------------
@@ -628,6 +630,7 @@ def write(rel, data):
     path = os.path.join(ROOT, rel)
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w") as f:
+        f.write(header("make-anim.py"))
         json.dump(data, f, indent=1)
         f.write("\n")
 

@@ -1,6 +1,7 @@
 #include "bot/FighterBot.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <unordered_map>
 #include <vector>
@@ -172,7 +173,10 @@ void FighterBot::installInRunner() {
     return decidedAt < 0 || w.clock().gameTime() < decidedAt + 1.0;
   });
   kb::RunHooks::onRunEnd().push_back([](kb::World& w) {
-    kb::logInfo(outcome(w));
+    // The outcome is the run's result, not a diagnostic: it goes to stdout whatever the log level.
+    const std::string line = outcome(w);
+    kb::logInfo(line);
+    std::printf("%s\n", line.c_str());
     seenEnemies().clear();
     decidedAt = -1;
   });

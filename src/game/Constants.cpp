@@ -1,5 +1,7 @@
 #include "game/Constants.h"
 
+#include "platform/core/Reflect.h"
+
 KB_DEFINE_RECORD(Constants, "Constants")
 void Constants::describe(kb::TypeBuilder<Constants>& t) {
   t.field("IOS_urlRate", &Constants::IOS_urlRate).field("BannerInTop", &Constants::BannerInTop);

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/core/Reflect.h"
+#include "platform/core/TypeInfo.h"
 
 class Constants {
  public:

@@ -1,5 +1,7 @@
 #include "game/GameSettings.h"
 
+#include "platform/core/Reflect.h"
+
 KB_DEFINE_RECORD(GameSettings, "GameSettings")
 void GameSettings::describe(kb::TypeBuilder<GameSettings>& t) {
   t.field("timeScale", &GameSettings::timeScale)

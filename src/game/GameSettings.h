@@ -2,7 +2,7 @@
 // The data asset "GameSettings": the level's time scale, frame rate and frame-counter switch, and the
 // audio player's two mixing factors.
 
-#include "platform/core/Reflect.h"
+#include "platform/core/TypeInfo.h"
 
 class GameSettings {
  public:

@@ -3,8 +3,9 @@
 
 #include <string>
 
+#include "platform/core/FieldTypes.h"
 #include "platform/core/Ref.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/TypeInfo.h"
 
 namespace kb {
 class SceneObject;

@@ -1,6 +1,7 @@
 #include "game/LevelData.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/Reflect.h"
 
 KB_DEFINE_RECORD(LevelData, "LevelData")
 void LevelData::describe(kb::TypeBuilder<LevelData>& t) {

@@ -1,5 +1,7 @@
 #include "game/LevelDataRecords.h"
 
+#include "platform/core/Reflect.h"
+
 #include <limits>
 
 #include "platform/core/SceneObject.h"

@@ -1,14 +1,15 @@
 #include "player/PlayerCombat.h"
 
-#include "combat/AttackQuery.h"
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "camera/CamShake.h"
+#include "combat/AttackQuery.h"
 #include "combat/GameLinks.h"
 #include "combat/HealthSystem.h"
+#include "enemies/EnemyAI.h"
+#include "enemies/EnemyManager.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Log.h"
 #include "platform/core/Reflect.h"
@@ -213,12 +214,11 @@ void PlayerCombat::onFirstFrame() {
     HitableStates.push_back(UNITSTATE::JUMPKICK);
   }
 
-  if (PlayerLinks::gameManager)
-    if (auto gm = PlayerLinks::gameManager(); gm && gm->isPickupGame) {
-      knockdownHitCount = gm->KnockDown_Hit_Player;
-      KnockdownUpForce = gm->KnockDown_UP_Player;
-      KnockbackForce = gm->KnockDown_Force_Player;
-    }
+  if (auto gm = PlayerLinks::readGameManager(); gm && gm->isPickupGame) {
+    knockdownHitCount = gm->KnockDown_Hit_Player;
+    KnockdownUpForce = gm->KnockDown_UP_Player;
+    KnockbackForce = gm->KnockDown_Force_Player;
+  }
 }
 
 void PlayerCombat::onFrame() {
@@ -467,16 +467,16 @@ bool PlayerCombat::isFacingTarget(const kb::SceneObject* g) const {
 }
 
 bool PlayerCombat::NearbyEnemyDown() const {
-  if (!PlayerLinks::activeEnemies) return false;
   const kb::Vec3 p = transform().position();
   kb::SceneObject* nearest = nullptr;
   float best = std::numeric_limits<float>::max();
-  for (kb::SceneObject* e : PlayerLinks::activeEnemies()) {
+  // The manager's snapshot as last rebuilt: enemies rebuild it as they register, die and get tactics.
+  for (const kb::Ref<kb::SceneObject>& ref : EnemyManager::activeEnemies) {
+    kb::SceneObject* e = ref.get();
     if (!e || e->isDestroyed() || !isFacingTarget(e)) continue;
     const float dist = glm::length(e->transform().position() - p);
     if (dist < GroundAttackDistance && dist < best) best = dist, nearest = e;
   }
-  if (!nearest || !PlayerLinks::enemyStateOf) return false;
-  const auto s = PlayerLinks::enemyStateOf(*nearest);
-  return s && *s == UNITSTATE::KNOCKDOWNGROUNDED;
+  const EnemyAI* ai = nearest ? nearest->getComponent<EnemyAI>() : nullptr;
+  return ai && ai->enemyState == UNITSTATE::KNOCKDOWNGROUNDED;
 }

@@ -2,7 +2,6 @@
 // not in the game yet: these steps keep their places in the rules and do nothing.
 
 #include "player/PlayerCombat.h"
-#include "player/PlayerLinks.h"
 
 void PlayerCombat::pickupItem() {}
 

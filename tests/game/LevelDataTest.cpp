@@ -7,6 +7,7 @@
 #include "game/GameSettings.h"
 #include "game/LevelData.h"
 #include "platform/content/Content.h"
+#include "platform/core/Reflect.h"
 #include "testing/HeadlessWorld.h"
 
 using namespace kb;

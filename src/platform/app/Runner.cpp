@@ -1,6 +1,7 @@
 #include "platform/app/Runner.h"
 
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #include "platform/app/SceneCatalog.h"
@@ -35,12 +36,22 @@ void addInputScriptCommands() {
   static bool added = false;
   if (added) return;
   added = true;
-  Script::addHandler([](World&, std::string_view command, bool& handled, std::string& error) {
-    std::string_view verb = command.substr(0, command.find(' '));
-    if (verb != "key" && verb != "axis" && verb != "pointer") return true;
-    handled = true;
-    return queueScriptCommand(command, &error);
-  });
+  auto isInput = [](std::string_view command) {
+    std::string_view verb = command.substr(0, command.find_first_of(" \t"));
+    return verb == "key" || verb == "axis" || verb == "pointer";
+  };
+  Script::addHandler(
+      [isInput](World&, std::string_view command, bool& handled, std::string& error) {
+        if (!isInput(command)) return true;
+        handled = true;
+        return queueScriptCommand(command, &error);
+      },
+      [isInput](std::string_view command, bool& handled, std::string& error) {
+        if (!isInput(command)) return true;
+        handled = true;
+        InputCommand parsed;
+        return parseInputCommand(command, parsed, &error);
+      });
 }
 }  // namespace
 
@@ -49,6 +60,11 @@ int run(const RunOptions& opt) {
   addInputScriptCommands();
   Script::clearQuit();
 
+  // The command line checks these at the door; callers in code are held to the same ranges.
+  if (!(opt.seconds < 0 || (std::isfinite(opt.seconds) && opt.seconds <= kMaxRunSeconds))) {
+    logError("kerbside: run time {} s is not a finite number in [0, {}]", opt.seconds, kMaxRunSeconds);
+    return 2;
+  }
   Script script;
   if (!opt.scriptPath.empty()) {
     std::string error;

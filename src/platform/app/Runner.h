@@ -11,6 +11,10 @@ namespace kb {
 
 class World;
 
+/// Longest run `--seconds` may ask for (about 115 days), and the most frames.
+inline constexpr double kMaxRunSeconds = 1e7;
+inline constexpr std::int64_t kMaxRunFrames = 1'000'000'000;
+
 struct RunOptions {
   bool headless = false;
   std::int64_t frames = -1;  ///< stop after this many frames (-1: no limit)

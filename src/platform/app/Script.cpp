@@ -1,10 +1,13 @@
 #include "platform/app/Script.h"
 
+#include <cfloat>
 #include <charconv>
-#include <fstream>
-#include <sstream>
+#include <cmath>
+#include <filesystem>
 
+#include "platform/app/NumberText.h"
 #include "platform/core/Log.h"
+#include "platform/store/AtomicFile.h"
 #include "platform/core/World.h"
 
 namespace kb {
@@ -14,6 +17,11 @@ std::vector<ScriptHandler>& handlers() {
   static std::vector<ScriptHandler> h;
   return h;
 }
+std::vector<ScriptChecker>& checkers() {
+  static std::vector<ScriptChecker> c;
+  return c;
+}
+bool g_uncheckedHandler = false;
 bool g_quit = false;
 
 std::string_view trim(std::string_view s) {
@@ -32,7 +40,15 @@ std::string_view nextWord(std::string_view& s) {
 
 bool parseFloat(std::string_view s, double& out) {
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return ec == std::errc() && p == s.data() + s.size();
+  return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
+}
+
+// The built-in commands' checks, shared by the load-time check and the run.
+bool checkTimeScale(std::string_view arg, double& out, std::string& error) {
+  std::string why = parseRealText(arg, 0.0, kMaxScriptTimeScale, out);
+  if (why.empty()) return true;
+  error = "timescale needs a number in [0, " + fmt::format("{}", kMaxScriptTimeScale) + "]: " + why;
+  return false;
 }
 
 OpArg parseArg(std::string_view s) {
@@ -41,7 +57,7 @@ OpArg parseArg(std::string_view s) {
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), i);
   if (ec == std::errc() && p == s.data() + s.size()) return OpArg(i);
   double d = 0;
-  if (parseFloat(s, d)) return OpArg(static_cast<float>(d));
+  if (parseFloat(s, d) && std::fabs(d) <= FLT_MAX) return OpArg(static_cast<float>(d));
   return OpArg(std::string(s));
 }
 
@@ -50,24 +66,28 @@ OpArg parseArg(std::string_view s) {
 bool Script::parse(std::string_view text, std::string& error) {
   m_commands.clear();
   int lineNo = 0;
+  auto fail = [&](const std::string& message) {
+    error = "line " + std::to_string(lineNo) + ": " + message;
+    m_commands.clear();
+    return false;
+  };
   while (!text.empty()) {
     auto nl = text.find('\n');
     std::string_view line = text.substr(0, nl);
     text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
     ++lineNo;
+    if (line.size() > kMaxScriptLine)
+      return fail("longer than " + std::to_string(kMaxScriptLine) + " characters");
     line = trim(line);
     if (line.empty() || line.front() == '#') continue;
     std::string_view rest = line;
     std::string_view t = nextWord(rest);
     double seconds = 0;
-    if (!parseFloat(t, seconds) || seconds < 0) {
-      error = "line " + std::to_string(lineNo) + ": expected a time in seconds, found '" + std::string(t) + "'";
-      return false;
-    }
-    if (rest.empty()) {
-      error = "line " + std::to_string(lineNo) + ": missing command after the time";
-      return false;
-    }
+    if (std::string why = parseRealText(t, 0.0, kMaxScriptSeconds, seconds); !why.empty())
+      return fail("expected a time in seconds, found " + why);
+    if (rest.empty()) return fail("missing command after the time");
+    std::string why;
+    if (!check(rest, why)) return fail(why);
     m_commands.push_back({toNanos(seconds), lineNo, std::string(rest)});
   }
   std::stable_sort(m_commands.begin(), m_commands.end(),
@@ -76,21 +96,58 @@ bool Script::parse(std::string_view text, std::string& error) {
 }
 
 bool Script::load(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot read script file '" + path + "'";
+  std::error_code ec;
+  // A directory opens as an empty stream and a device never ends: only a regular file is a script.
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    error = "cannot read script file " + quoteForLog(path) + " (not a regular file)";
     return false;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  if (!parse(ss.str(), error)) {
+  std::string text, why;
+  if (!readWholeFile(path, kMaxScriptBytes, text, why)) {
+    error = "cannot read script file " + quoteForLog(path) + " (" + why + ")";
+    return false;
+  }
+  if (!parse(text, error)) {
     error = path + ": " + error;
     return false;
   }
   return true;
 }
 
-void Script::addHandler(ScriptHandler handler) { handlers().push_back(std::move(handler)); }
+void Script::addHandler(ScriptHandler handler, ScriptChecker checker) {
+  handlers().push_back(std::move(handler));
+  if (checker)
+    checkers().push_back(std::move(checker));
+  else
+    g_uncheckedHandler = true;
+}
+
+bool Script::check(std::string_view command, std::string& error) {
+  std::string_view rest = command;
+  std::string_view verb = nextWord(rest);
+  if (verb == "log" || verb == "quit") return true;
+  if (verb == "timescale") {
+    double v = 0;
+    return checkTimeScale(rest, v, error);
+  }
+  if (verb == "message") {
+    std::string_view target = nextWord(rest);
+    std::string_view op = nextWord(rest);
+    if (target.empty() || op.empty()) {
+      error = "message needs an object name and an operation";
+      return false;
+    }
+    return true;
+  }
+  for (auto& c : checkers()) {
+    bool handled = false;
+    if (!c(command, handled, error)) return false;
+    if (handled) return true;
+  }
+  if (g_uncheckedHandler) return true;
+  error = "unknown command " + quoteForLog(verb);
+  return false;
+}
 
 bool Script::quitRequested(World&) { return g_quit; }
 void Script::clearQuit() { g_quit = false; }
@@ -104,10 +161,7 @@ bool Script::execute(World& world, std::string_view command, std::string& error)
   }
   if (verb == "timescale") {
     double v = 0;
-    if (!parseFloat(rest, v) || v < 0) {
-      error = "timescale needs a number >= 0";
-      return false;
-    }
+    if (!checkTimeScale(rest, v, error)) return false;
     world.clock().setTimeScale(static_cast<float>(v));
     return true;
   }
@@ -135,7 +189,7 @@ bool Script::execute(World& world, std::string_view command, std::string& error)
     if (!h(world, command, handled, error)) return false;
     if (handled) return true;
   }
-  error = "unknown command '" + std::string(verb) + "'";
+  error = "unknown command " + quoteForLog(verb);
   return false;
 }
 

@@ -11,6 +11,7 @@
 //   9.0 quit                      ends the run after this frame
 // Other subsystems add commands (input: `key down left`, `pointer down 1 200 600`, ...).
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -32,19 +33,34 @@ struct ScriptCommand {
 /// Handles one command; returns false and sets `error` when the command is not valid.
 /// Returns true with `handled` false when the command is not its own.
 using ScriptHandler = std::function<bool(World&, std::string_view command, bool& handled, std::string& error)>;
+/// Checks one command's shape without running it (same contract as a handler, no world).
+using ScriptChecker = std::function<bool(std::string_view command, bool& handled, std::string& error)>;
+
+/// Largest script file read, and the longest line; a script is a few hundred short lines.
+inline constexpr std::size_t kMaxScriptBytes = 4u << 20;
+inline constexpr std::size_t kMaxScriptLine = 4096;
+/// Latest time a command may have, in seconds (about 115 days), and the largest time scale.
+inline constexpr double kMaxScriptSeconds = 1e7;
+inline constexpr double kMaxScriptTimeScale = 100.0;
 
 class Script {
  public:
-  /// Parses a script. On failure returns false with a message naming the line.
+  /// Parses a script and checks every command's shape, so a bad line fails the load rather than the
+  /// run. On failure returns false with a message naming the line (a bad token quoted, cut to 80
+  /// characters).
   bool parse(std::string_view text, std::string& error);
+  /// Reads and parses a regular file (not a directory or device) of at most kMaxScriptBytes.
   bool load(const std::string& path, std::string& error);
   const std::vector<ScriptCommand>& commands() const { return m_commands; }
 
-  /// Adds a handler for commands beyond the built-in ones (tried in order).
-  static void addHandler(ScriptHandler handler);
+  /// Adds a handler for commands beyond the built-in ones (tried in order), with the checker that
+  /// vets them at load. Commands no checker claims are refused at load, unless some handler came
+  /// without a checker (then they are left to the run).
+  static void addHandler(ScriptHandler handler, ScriptChecker checker = {});
   /// Runs one command now. False with `error` set when it is unknown or malformed.
   static bool execute(World& world, std::string_view command, std::string& error);
   /// Checks a command's shape without running it (used when loading).
+  static bool check(std::string_view command, std::string& error);
   static bool quitRequested(World& world);
   static void clearQuit();
 

@@ -18,7 +18,7 @@ float GameClock::frameTime() const {
 }
 
 void GameClock::setPhysicsStep(float seconds) {
-  if (!(seconds > 0.0f)) {
+  if (!(seconds >= 0.0001f && seconds <= 1.0f)) {
     logWarning("TIME: physics step {} refused, keeping {}", seconds, physicsStep());
     return;
   }
@@ -26,7 +26,7 @@ void GameClock::setPhysicsStep(float seconds) {
 }
 
 void GameClock::setTimeScale(float scale) {
-  if (!(scale >= 0.0f) || !std::isfinite(scale)) {
+  if (!(scale >= 0.0f && scale <= kMaxTimeScale)) {
     logWarning("TIME: time scale {} refused, keeping {}", scale, m_timeScale);
     return;
   }
@@ -41,11 +41,22 @@ void GameClock::beginFrame(Nanos realDelta) {
   m_gameNs += m_deltaNs;
   m_realNs += realDelta;
   m_accumulator += m_deltaNs;
+  m_stepsThisFrame = 0;
   ++m_frameCount;
 }
 
 bool GameClock::takePhysicsStep() {
   if (m_timeScale <= 0.0f || m_accumulator + kStepSlack < m_stepNs) return false;
+  if (m_stepsThisFrame >= kMaxPhysicsStepsPerFrame) {
+    const std::int64_t owed = (m_accumulator + kStepSlack) / m_stepNs;
+    if (m_droppedSteps == 0)
+      logWarning("TIME: a frame owed {} more physics steps than the {} a frame may run; the time is dropped",
+                 owed, kMaxPhysicsStepsPerFrame);
+    m_droppedSteps += owed;
+    m_accumulator = 0;
+    return false;
+  }
+  ++m_stepsThisFrame;
   m_accumulator -= m_stepNs;
   if (m_accumulator < 0) m_accumulator = 0;
   ++m_stepCount;

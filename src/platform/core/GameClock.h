@@ -7,8 +7,14 @@ namespace kb {
 
 using Nanos = std::int64_t;
 inline constexpr Nanos kNanosPerSecond = 1'000'000'000;
+/// Seconds to nanoseconds, rounded; saturates at about ±292 years and gives 0 for NaN, so no input
+/// reaches the undefined float-to-integer cast.
 inline Nanos toNanos(double seconds) {
-  return static_cast<Nanos>(seconds * 1e9 + (seconds >= 0 ? 0.5 : -0.5));
+  const double ns = seconds * 1e9 + (seconds >= 0 ? 0.5 : -0.5);
+  if (!(ns == ns)) return 0;
+  if (ns >= 9.2e18) return static_cast<Nanos>(9'200'000'000'000'000'000);
+  if (ns <= -9.2e18) return -static_cast<Nanos>(9'200'000'000'000'000'000);
+  return static_cast<Nanos>(ns);
 }
 inline double toSeconds(Nanos ns) { return static_cast<double>(ns) / 1e9; }
 
@@ -25,13 +31,21 @@ class GameClock {
   /// Real seconds since start-up (unaffected by the time scale; fixed-rate in headless runs).
   double realTime() const { return toSeconds(m_realNs); }
   Nanos realTimeNs() const { return m_realNs; }
-  /// Fixed physics step in seconds (default 0.02).
+  /// Fixed physics step in seconds (default 0.02); steps outside [0.0001, 1] s are refused.
   float physicsStep() const { return static_cast<float>(toSeconds(m_stepNs)); }
   Nanos physicsStepNs() const { return m_stepNs; }
   void setPhysicsStep(float seconds);
-  /// Global time scale; 0 freezes game-time waits and physics steps. Negative values are refused.
+  /// Global time scale; 0 freezes game-time waits and physics steps. Values that are negative, not
+  /// finite or above kMaxTimeScale are refused with a warning.
   float timeScale() const { return m_timeScale; }
   void setTimeScale(float scale);
+  static constexpr float kMaxTimeScale = 100.0f;
+  /// Most physics steps one frame runs. Time owed beyond them is dropped (counted below), as fixed-step
+  /// loops do, so a slow step or a huge time scale cannot make each frame slower than the last. Twenty
+  /// covers a 1/60 s frame at 1000 steps a second and a 0.25 s stall at the default step.
+  static constexpr int kMaxPhysicsStepsPerFrame = 20;
+  /// Physics steps owed but dropped because of the cap, since start-up.
+  std::int64_t droppedPhysicsSteps() const { return m_droppedSteps; }
   /// Frames begun since start-up (the first frame is 1).
   std::int64_t frameCount() const { return m_frameCount; }
   /// Physics steps run since start-up.
@@ -57,6 +71,8 @@ class GameClock {
   float m_timeScale = 1.0f;
   std::int64_t m_frameCount = 0;
   std::int64_t m_stepCount = 0;
+  std::int64_t m_droppedSteps = 0;
+  int m_stepsThisFrame = 0;
   int m_targetFrameRate = 60;
   bool m_inPhysics = false;
 };

@@ -1,17 +1,44 @@
 #include "platform/core/Log.h"
 
+#include <fcntl.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <unordered_map>
 
 namespace kb {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+constexpr auto kRepeatWindow = std::chrono::seconds(1);
+// Distinct lines tracked for repeats; a flood of distinct lines flushes the table instead of growing it.
+constexpr std::size_t kMaxTrackedLines = 512;
+constexpr const char* kLogFileName = "kerbside.log";
+
+struct Repeat {
+  Clock::time_point shown;
+  LogLevel level = LogLevel::Info;
+  int more = 0;  ///< repeats held back since `shown`
+};
+
 struct LogState {
   bool echo = true;
+  LogLevel terminalLevel = LogLevel::Warning;
   std::vector<LogCapture*> captures;
   std::shared_ptr<spdlog::logger> logger;
+  std::FILE* file = nullptr;
+  std::filesystem::path filePath;
+  std::size_t fileBytes = 0;
+  bool fileFull = false;
+  Clock::time_point fileOpened;
+  std::unordered_map<std::string, Repeat> repeats;
+  Clock::time_point lastSweep;
 };
 
 LogState& state() {
@@ -28,21 +55,146 @@ spdlog::logger& logger() {
   return *s.logger;
 }
 
+const char* levelName(LogLevel level) {
+  switch (level) {
+    case LogLevel::Info: return "info";
+    case LogLevel::Warning: return "warning";
+    case LogLevel::Error: return "error";
+  }
+  return "?";
+}
+
+void writeFileLine(LogState& s, LogLevel level, std::string_view text) {
+  if (!s.file || s.fileFull) return;
+  const double at = std::chrono::duration<double>(Clock::now() - s.fileOpened).count();
+  std::string line = fmt::format("{:10.3f} [{}] {}\n", at, levelName(level), text);
+  if (s.fileBytes + line.size() > kMaxLogFileBytes) {
+    line = fmt::format("{:10.3f} [warning] LOG: {} reached {} bytes; later lines are not written\n", at,
+                       s.filePath.string(), kMaxLogFileBytes);
+    s.fileFull = true;
+  }
+  std::fwrite(line.data(), 1, line.size(), s.file);
+  // Unbuffered in effect: the lines before a crash are the ones that matter.
+  std::fflush(s.file);
+  s.fileBytes += line.size();
+}
+
+void emit(LogState& s, LogLevel level, std::string_view text) {
+  if (s.echo && level >= s.terminalLevel) {
+    switch (level) {
+      case LogLevel::Info: logger().info("{}", text); break;
+      case LogLevel::Warning: logger().warn("{}", text); break;
+      case LogLevel::Error: logger().error("{}", text); break;
+    }
+  }
+  writeFileLine(s, level, text);
+}
+
+std::string withRepeats(std::string_view text, int more, Clock::duration over) {
+  return fmt::format("{} [{} more like this in {:.1f} s]", text, more,
+                     std::chrono::duration<double>(over).count());
+}
+
+// Reports the held-back repeats of lines whose window has passed (all of them when `all`) and forgets
+// those lines.
+void sweepRepeats(LogState& s, Clock::time_point now, bool all) {
+  s.lastSweep = now;
+  for (auto it = s.repeats.begin(); it != s.repeats.end();) {
+    if (!all && now - it->second.shown < kRepeatWindow) {
+      ++it;
+      continue;
+    }
+    if (it->second.more > 0) emit(s, it->second.level, withRepeats(it->first, it->second.more, now - it->second.shown));
+    it = s.repeats.erase(it);
+  }
+}
+
 }  // namespace
 
 void log(LogLevel level, std::string_view text) {
   auto& s = state();
   for (LogCapture* c : s.captures) c->m_lines.push_back({level, std::string(text)});
-  if (!s.echo) return;
-  switch (level) {
-    case LogLevel::Info: logger().info("{}", text); break;
-    case LogLevel::Warning: logger().warn("{}", text); break;
-    case LogLevel::Error: logger().error("{}", text); break;
+  if (!s.echo && !s.file) return;
+  const Clock::time_point now = Clock::now();
+  if (now - s.lastSweep >= kRepeatWindow) sweepRepeats(s, now, false);
+  std::string key(text);
+  auto it = s.repeats.find(key);
+  if (it != s.repeats.end() && now - it->second.shown < kRepeatWindow) {
+    ++it->second.more;
+    return;
   }
+  if (it != s.repeats.end() && it->second.more > 0)
+    emit(s, level, withRepeats(text, it->second.more, now - it->second.shown));
+  else
+    emit(s, level, text);
+  if (s.repeats.size() >= kMaxTrackedLines) sweepRepeats(s, now, true);
+  s.repeats[std::move(key)] = Repeat{now, level, 0};
 }
 
 void setLogEcho(bool on) { state().echo = on; }
 bool logEcho() { return state().echo; }
+
+void setTerminalLogLevel(LogLevel level) { state().terminalLevel = level; }
+LogLevel terminalLogLevel() { return state().terminalLevel; }
+
+bool parseLogLevel(std::string_view text, LogLevel& out) {
+  if (text == "info") {
+    out = LogLevel::Info;
+  } else if (text == "warning" || text == "warn") {
+    out = LogLevel::Warning;
+  } else if (text == "error") {
+    out = LogLevel::Error;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+std::string openLogFile(const std::filesystem::path& directory) {
+  closeLogFile();
+  std::error_code ec;
+  std::filesystem::create_directories(directory, ec);
+  if (ec) return fmt::format("cannot create {} ({})", directory.string(), ec.message());
+  const std::filesystem::path path = directory / kLogFileName;
+  std::filesystem::path previous = path;
+  previous += ".1";
+  // rename moves a planted link itself, never what it points to.
+  if (::rename(path.c_str(), previous.c_str()) != 0 && errno != ENOENT)
+    return fmt::format("cannot keep the previous log as {} ({})", previous.string(), std::strerror(errno));
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return fmt::format("cannot create {} ({})", path.string(), std::strerror(errno));
+  std::FILE* file = ::fdopen(fd, "w");
+  if (!file) {
+    ::close(fd);
+    return fmt::format("cannot open {} ({})", path.string(), std::strerror(errno));
+  }
+  auto& s = state();
+  s.file = file;
+  s.filePath = path;
+  s.fileBytes = 0;
+  s.fileFull = false;
+  s.fileOpened = Clock::now();
+  return {};
+}
+
+void closeLogFile() {
+  auto& s = state();
+  sweepRepeats(s, Clock::now(), true);
+  if (!s.file) return;
+  std::fclose(s.file);
+  s.file = nullptr;
+  s.filePath.clear();
+}
+
+std::filesystem::path logFilePath() { return state().filePath; }
+
+std::string quoteForLog(std::string_view text, std::size_t maxChars) {
+  if (text.size() <= maxChars) return fmt::format("'{}'", text);
+  std::size_t cut = maxChars;
+  // Do not split a UTF-8 sequence: back up over continuation bytes.
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return fmt::format("'{}...' ({} bytes)", text.substr(0, cut), text.size());
+}
 
 LogCapture::LogCapture() { state().captures.push_back(this); }
 

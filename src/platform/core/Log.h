@@ -1,8 +1,11 @@
 #pragma once
-// Log: info / warning / error lines, written verbatim, with listeners for tests.
+// Log: info / warning / error lines, written verbatim, to the terminal (warnings and errors by
+// default), to a log file in the data directory (every line) and to listeners for tests.
 
 #include <fmt/core.h>
 
+#include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -13,6 +16,9 @@ namespace kb {
 enum class LogLevel { Info, Warning, Error };
 
 /// Writes one line. The text is written exactly as given (no prefix is added to the text itself).
+/// Captures get every line. The terminal and the log file get a line repeated within a second of its
+/// last showing only once: the repeats are counted and reported with its next showing, or when the
+/// flood stops ("... [41 more like this in 1.0 s]").
 void log(LogLevel level, std::string_view text);
 
 inline void logInfo(std::string_view text) { log(LogLevel::Info, text); }
@@ -35,6 +41,29 @@ void logError(fmt::format_string<A0, A...> f, A0&& a0, A&&... a) {
 /// Echo of log lines to stderr (on by default). Tests and benchmarks may turn it off.
 void setLogEcho(bool on);
 bool logEcho();
+
+/// Lowest level echoed to the terminal (default Warning). The log file and captures get every level.
+void setTerminalLogLevel(LogLevel level);
+LogLevel terminalLogLevel();
+/// Reads "info", "warning" (or "warn") and "error". False for anything else.
+bool parseLogLevel(std::string_view text, LogLevel& out);
+
+/// Largest log file written; past it one last line says so and later lines are not written.
+inline constexpr std::size_t kMaxLogFileBytes = 8u << 20;
+
+/// Starts writing every line to `directory`/kerbside.log (created with the directory if missing). The
+/// previous run's file is kept as kerbside.log.1, the one before it is dropped. The file is created
+/// exclusively and never through a link. Returns empty on success, else a reason (the caller logs it;
+/// the run goes on without a file).
+std::string openLogFile(const std::filesystem::path& directory);
+/// Reports pending repeat counts and closes the log file (if open).
+void closeLogFile();
+/// The open log file; empty when none.
+std::filesystem::path logFilePath();
+
+/// `text` in single quotes for a log line, cut to at most `maxChars` bytes (a cut ends in "...").
+/// Bad input can be megabytes long; an error quotes only enough of it to find it.
+std::string quoteForLog(std::string_view text, std::size_t maxChars = 80);
 
 struct LogLine {
   LogLevel level;

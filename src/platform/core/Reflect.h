@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/core/Behaviour.h"
+#include "platform/core/FieldTypes.h"
 #include "platform/core/Math.h"
 #include "platform/core/Operation.h"
 #include "platform/core/SceneObject.h"
@@ -21,20 +22,6 @@
 namespace kb {
 
 using Json = nlohmann::json;
-
-/// A path to an asset file, relative to the content folder ("sounds/Punch.ogg").
-struct AssetPath {
-  std::string path;
-  bool empty() const { return path.empty(); }
-  bool operator==(const AssetPath&) const = default;
-};
-
-/// Specialise to let enum fields be authored by name: `static const std::vector<std::pair<const char*, int>>& entries()`.
-template <class E>
-struct EnumTable;
-
-template <class E>
-concept NamedEnum = std::is_enum_v<E> && requires { EnumTable<E>::entries(); };
 
 template <class T>
 concept DescribedRecord = requires { T::staticType(); } && !std::is_base_of_v<Component, T>;

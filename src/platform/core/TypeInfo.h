@@ -32,6 +32,15 @@ class TypeInfo;
 /// Argument kinds a named operation may take (at most one argument).
 enum class ArgKind { None, Int, Float, Text, Object };
 
+/// `v` rounded toward zero into int, saturating at the ends (NaN gives 0): a float out of int's range
+/// must never reach a plain cast, which is undefined behaviour.
+inline int saturatingInt(float v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483648.0f) return 2147483647;
+  if (v <= -2147483648.0f) return -2147483647 - 1;
+  return static_cast<int>(v);
+}
+
 /// The optional argument of a named operation call.
 struct OpArg {
   ArgKind kind = ArgKind::None;
@@ -42,12 +51,12 @@ struct OpArg {
 
   OpArg() = default;
   OpArg(int v) : kind(ArgKind::Int), i(v), f(static_cast<float>(v)) {}
-  OpArg(float v) : kind(ArgKind::Float), i(static_cast<int>(v)), f(v) {}
+  OpArg(float v) : kind(ArgKind::Float), i(saturatingInt(v)), f(v) {}
   OpArg(std::string v) : kind(ArgKind::Text), s(std::move(v)) {}
   OpArg(const char* v) : kind(ArgKind::Text), s(v) {}
   OpArg(SceneObject* v) : kind(ArgKind::Object), obj(v) {}
 
-  int asInt() const { return kind == ArgKind::Float ? static_cast<int>(f) : i; }
+  int asInt() const { return kind == ArgKind::Float ? saturatingInt(f) : i; }
   float asFloat() const { return kind == ArgKind::Int ? static_cast<float>(i) : f; }
   const std::string& asText() const { return s; }
 };

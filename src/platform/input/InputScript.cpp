@@ -36,7 +36,7 @@ bool tokenize(std::string_view line, std::vector<Token>& out, std::string& error
       t.quoted = true;
       i = close + 1;
       if (i < line.size() && !isBlank(line[i])) {
-        error = fmt::format("text right after the quoted name \"{}\"", t.text);
+        error = fmt::format("text right after the quoted name {}", quoteForLog(t.text));
         return false;
       }
     } else {
@@ -108,7 +108,7 @@ bool parseInputCommand(std::string_view line, InputCommand& out, std::string* er
     if (!joinName(tokens, 2, tokens.size(), name))
       return setError(error, fmt::format("'key {}' needs one key name", verb));
     out.key = keyFromName(name);
-    if (out.key == Key::None) return setError(error, fmt::format("unknown key name '{}'", name));
+    if (out.key == Key::None) return setError(error, fmt::format("unknown key name {}", quoteForLog(name)));
     out.kind = verb == "down" ? InputCommand::Kind::KeyDown : InputCommand::Kind::KeyUp;
     return true;
   }
@@ -122,9 +122,9 @@ bool parseInputCommand(std::string_view line, InputCommand& out, std::string* er
       return true;
     }
     if (!parseFloat(last, out.value))
-      return setError(error, fmt::format("axis value '{}' is not a number", last.text));
+      return setError(error, fmt::format("axis value {} is not a number", quoteForLog(last.text)));
     if (out.value < -1.0f || out.value > 1.0f)
-      return setError(error, fmt::format("axis value {} is outside [-1, 1]", last.text));
+      return setError(error, fmt::format("axis value {} is outside [-1, 1]", quoteForLog(last.text)));
     out.kind = InputCommand::Kind::Axis;
     return true;
   }
@@ -144,17 +144,17 @@ bool parseInputCommand(std::string_view line, InputCommand& out, std::string* er
     float x = 0, y = 0;
     if (!parseInt(tokens[2], out.pointerId) || out.pointerId < 0) {
       out.kind = InputCommand::Kind::Nothing;
-      return setError(error, fmt::format("pointer id '{}' is not an integer >= 0", tokens[2].text));
+      return setError(error, fmt::format("pointer id {} is not an integer >= 0", quoteForLog(tokens[2].text)));
     }
     if (!parseFloat(tokens[3], x) || !parseFloat(tokens[4], y)) {
       out.kind = InputCommand::Kind::Nothing;
       return setError(
-          error, fmt::format("pointer position '{} {}' is not two numbers", tokens[3].text, tokens[4].text));
+          error, fmt::format("pointer position {} {} is not two numbers", quoteForLog(tokens[3].text), quoteForLog(tokens[4].text)));
     }
     out.position = Vec2(x, y);
     return true;
   }
-  return setError(error, fmt::format("unknown command '{}' (expected key, axis or pointer)", command));
+  return setError(error, fmt::format("unknown command {} (expected key, axis or pointer)", quoteForLog(command)));
 }
 
 bool applyInputCommand(Input& input, const InputCommand& c, std::string* error) {

@@ -135,6 +135,19 @@ struct PhysicsWorld::Impl {
   /// Bodies touching `shape` at `pose`, sorted, into `out`. `exclude` is a slot index to skip (0 = none).
   void overlap(const btCollisionShape& shape, const btTransform& pose, uint32_t mask, QueryTriggers triggers,
                uint32_t exclude, std::vector<BodyId>& out, QueryFilter filter = {});
+  /// overlap() for a sphere or capsule probe: the segment a–b swept by `radius`, tested exactly against
+  /// box, sphere and capsule bodies (ShapeDistance.h); Bullet for any other shape.
+  void overlapRound(Vec3 a, Vec3 b, float radius, uint32_t mask, QueryTriggers triggers, std::vector<BodyId>& out,
+                    QueryFilter filter);
+  /// raycast() up to kShortRay: the broadphase leaves under the ray's bounds, boxes by an exact slab test,
+  /// other shapes by Bullet one by one. `dir` is unit length.
+  std::optional<RayHit> shortRaycast(Vec3 origin, Vec3 dir, float maxDistance, uint32_t mask,
+                                     QueryTriggers triggers, QueryFilter filter);
+  /// Rays up to this long (metres) take shortRaycast(); longer ones walk Bullet's broadphase tree, whose
+  /// ray traversal beats collecting every leaf under a long ray's bounds.
+  static constexpr float kShortRay = 4.0f;
+  /// Broadphase leaves whose bounds meet lo–hi, into `candidates`.
+  void collect(const btVector3& lo, const btVector3& hi);
   void updateTriggers();
 };
 

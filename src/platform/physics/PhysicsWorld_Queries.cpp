@@ -7,6 +7,7 @@
 #include "platform/core/Log.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/PhysicsWorldImpl.h"
+#include "platform/physics/ShapeDistance.h"
 
 namespace kb {
 
@@ -108,12 +109,7 @@ void PhysicsWorld::Impl::overlap(const btCollisionShape& shape, const btTransfor
   btVector3 lo, hi;
   shape.getAabb(pose, lo, hi);
 
-  candidates.clear();
-  LeafCollector collector;
-  collector.out = &candidates;
-  const btDbvtVolume volume = btDbvtVolume::FromMM(lo, hi);
-  for (btDbvt& set : broadphase.m_sets) set.collideTVNoStackAlloc(set.m_root, volume, nodeStack, collector);
-
+  collect(lo, hi);
   for (btCollisionObject* obj : candidates) {
     const int index = obj->getUserIndex();
     if (static_cast<uint32_t>(index) == exclude || !queryAccepts(slots, index, mask, triggers, filter)) continue;
@@ -125,6 +121,75 @@ void PhysicsWorld::Impl::overlap(const btCollisionShape& shape, const btTransfor
   }
   std::sort(out.begin(), out.end());
   probe.setCollisionShape(nullptr);
+}
+
+void PhysicsWorld::Impl::collect(const btVector3& lo, const btVector3& hi) {
+  candidates.clear();
+  LeafCollector collector;
+  collector.out = &candidates;
+  const btDbvtVolume volume = btDbvtVolume::FromMM(lo, hi);
+  for (btDbvt& set : broadphase.m_sets) set.collideTVNoStackAlloc(set.m_root, volume, nodeStack, collector);
+}
+
+namespace {
+
+/// Squared distance between the segment a–b (world) and the body's shape, or a negative value when the
+/// shape is not one of the three that have an exact test.
+float roundDistanceSq(const btCollisionObject& obj, const btVector3& a, const btVector3& b, float& shapeRadius) {
+  const btTransform inverse = obj.getWorldTransform().inverse();
+  const Vec3 la = fromBt(inverse(a)), lb = fromBt(inverse(b));
+  const btCollisionShape* shape = obj.getCollisionShape();
+  switch (shape->getShapeType()) {
+    case BOX_SHAPE_PROXYTYPE:
+      shapeRadius = 0.0f;
+      return segmentBoxDistanceSq(la, lb, fromBt(static_cast<const btBoxShape*>(shape)->getHalfExtentsWithoutMargin()));
+    case SPHERE_SHAPE_PROXYTYPE:
+      shapeRadius = static_cast<const btSphereShape*>(shape)->getRadius();
+      return segmentSegmentDistanceSq(la, lb, Vec3(0.0f), Vec3(0.0f));
+    case CAPSULE_SHAPE_PROXYTYPE: {
+      const auto* capsule = static_cast<const btCapsuleShape*>(shape);
+      shapeRadius = capsule->getRadius();
+      const float h = capsule->getHalfHeight();  // Y-up capsules only (ours)
+      return segmentSegmentDistanceSq(la, lb, Vec3(0.0f, -h, 0.0f), Vec3(0.0f, h, 0.0f));
+    }
+    default:
+      return -1.0f;
+  }
+}
+
+}  // namespace
+
+void PhysicsWorld::Impl::overlapRound(Vec3 a, Vec3 b, float radius, uint32_t mask, QueryTriggers triggers,
+                                      std::vector<BodyId>& out, QueryFilter filter) {
+  out.clear();
+  const float reach = radius + kTouchTolerance;
+  const btVector3 lo = toBt(glm::min(a, b) - Vec3(reach)), hi = toBt(glm::max(a, b) + Vec3(reach));
+  const btVector3 ba = toBt(a), bb = toBt(b);
+  collect(lo, hi);
+  for (btCollisionObject* obj : candidates) {
+    const int index = obj->getUserIndex();
+    if (!queryAccepts(slots, index, mask, triggers, filter)) continue;
+    const btBroadphaseProxy* proxy = obj->getBroadphaseHandle();
+    if (!TestAabbAgainstAabb2(lo, hi, proxy->m_aabbMin, proxy->m_aabbMax)) continue;
+    float shapeRadius = 0.0f;
+    const float d2 = roundDistanceSq(*obj, ba, bb, shapeRadius);
+    bool touching = false;
+    if (d2 >= 0.0f) {
+      const float limit = reach + shapeRadius;
+      touching = d2 <= limit * limit;
+    } else {
+      btTransform pose;
+      const ProbeShape probeShape(a, b, reach, pose);
+      probe.setCollisionShape(const_cast<btCollisionShape*>(&probeShape.get()));
+      probe.setWorldTransform(pose);
+      TouchProbe touch;
+      world.contactPairTest(&probe, obj, touch);
+      probe.setCollisionShape(nullptr);
+      touching = touch.touching;
+    }
+    if (touching) out.push_back(idOf(static_cast<uint32_t>(index)));
+  }
+  std::sort(out.begin(), out.end());
 }
 
 std::span<const BodyId> PhysicsWorld::overlapBox(Vec3 centre, Vec3 halfExtents, Quat rotation, uint32_t mask,
@@ -153,9 +218,7 @@ std::span<const BodyId> PhysicsWorld::overlapSphere(Vec3 centre, float radius, u
     logError("PHYSICS: overlapSphere with a bad centre or radius {}, no result", radius);
     return {};
   }
-  const ProbeShape shape(ShapeDesc::sphere(Vec3(0.0f), radius), kTouchTolerance);
-  w.overlap(shape.get(), btTransform(btQuaternion::getIdentity(), toBt(centre)), mask, triggers, 0, w.results,
-            filter);
+  w.overlapRound(centre, centre, radius, mask, triggers, w.results, filter);
   return w.results;
 }
 
@@ -168,9 +231,7 @@ std::span<const BodyId> PhysicsWorld::overlapCapsule(Vec3 a, Vec3 b, float radiu
     logError("PHYSICS: overlapCapsule with bad points or radius {}, no result", radius);
     return {};
   }
-  btTransform pose;
-  const ProbeShape shape(a, b, radius + kTouchTolerance, pose);
-  w.overlap(shape.get(), pose, mask, triggers, 0, w.results, filter);
+  w.overlapRound(a, b, radius, mask, triggers, w.results, filter);
   return w.results;
 }
 
@@ -186,6 +247,7 @@ std::optional<RayHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float m
   if (maxDistance == 0.0f) return std::nullopt;
   const btVector3 from = toBt(origin);
   const btVector3 to = toBt(origin + direction / len * maxDistance);
+  if (maxDistance <= Impl::kShortRay) return w.shortRaycast(origin, direction / len, maxDistance, mask, triggers, filter);
   RayProbe ray(from, to, w.slots, mask, triggers, filter);
   w.world.rayTest(from, to, ray);
   if (!ray.hasHit()) return std::nullopt;
@@ -197,6 +259,48 @@ std::optional<RayHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float m
       fromBt(ray.m_hitNormalWorld.fuzzyZero() ? btVector3(0, 0, 0) : ray.m_hitNormalWorld.normalized());
   hit.distance = ray.m_closestHitFraction * maxDistance;
   return hit;
+}
+
+std::optional<RayHit> PhysicsWorld::Impl::shortRaycast(Vec3 origin, Vec3 dir, float maxDistance, uint32_t mask,
+                                                       QueryTriggers triggers, QueryFilter filter) {
+  const Vec3 end = origin + dir * maxDistance;
+  const btVector3 lo = toBt(glm::min(origin, end)), hi = toBt(glm::max(origin, end));
+  const btVector3 from = toBt(origin), to = toBt(end);
+  collect(lo, hi);
+  std::optional<RayHit> best;
+  int bestIndex = 0;
+  for (btCollisionObject* obj : candidates) {
+    const int index = obj->getUserIndex();
+    if (!queryAccepts(slots, index, mask, triggers, filter)) continue;
+    const btBroadphaseProxy* proxy = obj->getBroadphaseHandle();
+    if (!TestAabbAgainstAabb2(lo, hi, proxy->m_aabbMin, proxy->m_aabbMax)) continue;
+    const btTransform& pose = obj->getWorldTransform();
+    const btCollisionShape* shape = obj->getCollisionShape();
+    float distance = 0.0f;
+    Vec3 normal(0.0f);
+    if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+      const btTransform inverse = pose.inverse();
+      const Vec3 localOrigin = fromBt(inverse(from));
+      const Vec3 localDir = fromBt(inverse.getBasis() * toBt(dir));
+      const auto hit = rayBox(localOrigin, localDir, maxDistance,
+                              fromBt(static_cast<const btBoxShape*>(shape)->getHalfExtentsWithoutMargin()));
+      if (!hit) continue;
+      distance = hit->distance;
+      normal = fromBt(pose.getBasis() * toBt(hit->normal));
+    } else {
+      btCollisionWorld::ClosestRayResultCallback single(from, to);
+      btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
+                                      btTransform(btQuaternion::getIdentity(), to), obj, shape, pose, single);
+      if (!single.hasHit()) continue;
+      distance = single.m_closestHitFraction * maxDistance;
+      normal = fromBt(single.m_hitNormalWorld.fuzzyZero() ? btVector3(0, 0, 0) : single.m_hitNormalWorld.normalized());
+    }
+    // The nearest hit; on a tie the lower slot, so the answer never depends on the broadphase's order.
+    if (best && (distance > best->distance || (distance == best->distance && index > bestIndex))) continue;
+    best = RayHit{idOf(static_cast<uint32_t>(index)), origin + dir * distance, normal, distance};
+    bestIndex = index;
+  }
+  return best;
 }
 
 // [SECTION] Triggers ------------------------------------------------------------------------------------

@@ -2,7 +2,7 @@
 // MeshRenderer: draws a built-in shape with a material at its object's world matrix.
 
 #include "platform/core/Behaviour.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/FieldTypes.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 

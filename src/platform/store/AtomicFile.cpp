@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace kb {
@@ -34,28 +35,36 @@ class Fd {
   int m_fd;
 };
 
+std::string writeAll(int fd, std::string_view bytes) {
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return failure("write", errno);
+    p += n, left -= static_cast<std::size_t>(n);
+  }
+  return {};
+}
+
+constexpr const char* kTempSuffix = ".tmp-";
+constexpr std::size_t kTempRandomChars = 6;  // mkstemp's XXXXXX
+
 }  // namespace
 
 std::string writeFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
-  std::filesystem::path tmp = path;
-  tmp += ".tmp";
+  std::string tmpName = path.string() + kTempSuffix + std::string(kTempRandomChars, 'X');
   std::filesystem::path dir = path.parent_path();
   if (dir.empty()) dir = ".";
 
   std::string error;
+  std::filesystem::path tmp;
   {
-    Fd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    // mkostemp creates with O_CREAT | O_EXCL: it fails on any existing name, links included.
+    Fd fd(::mkostemp(tmpName.data(), O_CLOEXEC));
     if (fd.get() < 0) return failure("create temporary file", errno);
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0 && error.empty()) {
-      ssize_t n = ::write(fd.get(), p, left);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0)
-        error = failure("write", errno);
-      else
-        p += n, left -= static_cast<std::size_t>(n);
-    }
+    tmp = tmpName;
+    error = writeAll(fd.get(), bytes);
     if (error.empty() && ::fsync(fd.get()) != 0) error = failure("fsync", errno);
     if (fd.release() != 0 && error.empty()) error = failure("close", errno);
   }
@@ -69,6 +78,77 @@ std::string writeFileAtomically(const std::filesystem::path& path, std::string_v
   if (dirFd.get() < 0) return failure("open directory for fsync", errno);
   if (::fsync(dirFd.get()) != 0) return failure("fsync directory", errno);
   return {};
+}
+
+int removeStaleTemporaryFiles(const std::filesystem::path& path) {
+  std::filesystem::path dir = path.parent_path();
+  if (dir.empty()) dir = ".";
+  const std::string prefix = path.filename().string() + kTempSuffix;
+  int removed = 0;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() != prefix.size() + kTempRandomChars || name.compare(0, prefix.size(), prefix) != 0) continue;
+    std::error_code typeEc;
+    const auto type = it->symlink_status(typeEc).type();
+    if (type != std::filesystem::file_type::regular && type != std::filesystem::file_type::symlink) continue;
+    // unlink removes a link itself, never the file it points to.
+    if (::unlink(it->path().c_str()) == 0) ++removed;
+  }
+  return removed;
+}
+
+std::string copyFileExclusively(const std::filesystem::path& from, const std::filesystem::path& to) {
+  Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+  if (in.get() < 0) return failure("open", errno);
+  struct stat st {};
+  if (::fstat(in.get(), &st) != 0) return failure("stat", errno);
+  if (!S_ISREG(st.st_mode)) return "not a regular file";
+  // O_EXCL with O_CREAT refuses an existing name, and a link (even a dangling one) is existing.
+  Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (out.get() < 0) return errno == EEXIST ? "exists" : failure("create", errno);
+  std::string error;
+  char buffer[64 * 1024];
+  for (;;) {
+    ssize_t n = ::read(in.get(), buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = failure("read", errno);
+      break;
+    }
+    if (n == 0) break;
+    error = writeAll(out.get(), std::string_view(buffer, static_cast<std::size_t>(n)));
+    if (!error.empty()) break;
+  }
+  if (error.empty() && ::fsync(out.get()) != 0) error = failure("fsync", errno);
+  if (out.release() != 0 && error.empty()) error = failure("close", errno);
+  if (!error.empty()) ::unlink(to.c_str());
+  return error;
+}
+
+bool sameFileContent(const std::filesystem::path& a, const std::filesystem::path& b) {
+  Fd fa(::open(a.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  Fd fb(::open(b.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (fa.get() < 0 || fb.get() < 0) return false;
+  struct stat sa {}, sb {};
+  if (::fstat(fa.get(), &sa) != 0 || ::fstat(fb.get(), &sb) != 0) return false;
+  if (!S_ISREG(sa.st_mode) || !S_ISREG(sb.st_mode) || sa.st_size != sb.st_size) return false;
+  char ba[16 * 1024], bb[16 * 1024];
+  for (;;) {
+    ssize_t na = ::read(fa.get(), ba, sizeof ba);
+    if (na < 0 && errno == EINTR) continue;
+    if (na < 0) return false;
+    if (na == 0) return true;
+    // Regular files return full blocks until the end; read the same count from the other.
+    std::size_t got = 0;
+    while (got < static_cast<std::size_t>(na)) {
+      ssize_t nb = ::read(fb.get(), bb + got, static_cast<std::size_t>(na) - got);
+      if (nb < 0 && errno == EINTR) continue;
+      if (nb <= 0) return false;
+      got += static_cast<std::size_t>(nb);
+    }
+    if (std::memcmp(ba, bb, static_cast<std::size_t>(na)) != 0) return false;
+  }
 }
 
 bool readWholeFile(const std::filesystem::path& path, std::size_t maxBytes, std::string& out,

@@ -8,11 +8,26 @@
 
 namespace kb {
 
-/// Writes `bytes` to `path` through `<path>.tmp` in the same directory: write, fsync, rename over
-/// `path`, fsync the directory. Returns empty on success, else one short reason ("rename: ...").
+/// Writes `bytes` to `path` through a temporary file `<path>.tmp-XXXXXX` in the same directory:
+/// write, fsync, rename over `path`, fsync the directory. The temporary file is created exclusively
+/// under a fresh name (mode 0600), so a link or file planted under that name in a shared directory is
+/// never followed or written. Returns empty on success, else one short reason ("rename: ...").
 /// On failure `path` is untouched and the temporary file is removed. Blocks until the data is on disk
 /// (a few milliseconds on most disks). One process at a time may write a given path.
 std::string writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+
+/// Removes temporary files of `writeFileAtomically(path, ...)` that a killed process left behind
+/// (regular files and links named `<path>.tmp-XXXXXX`; a link is removed, never its target). Returns
+/// how many were removed. Call it before the first write, while no other writer of `path` runs.
+int removeStaleTemporaryFiles(const std::filesystem::path& path);
+
+/// Copies the regular file `from` to `to`, which must not exist: it is created exclusively (mode 0600)
+/// and never through a link. Returns empty on success, "exists" when `to` is taken, else one short
+/// reason; a partial copy is removed.
+std::string copyFileExclusively(const std::filesystem::path& from, const std::filesystem::path& to);
+
+/// True when the two paths are regular files (not links) with the same bytes.
+bool sameFileContent(const std::filesystem::path& a, const std::filesystem::path& b);
 
 /// Reads a whole regular file. Returns false with a short reason in `error` if it cannot be read or
 /// is larger than `maxBytes`.

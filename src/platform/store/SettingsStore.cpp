@@ -12,7 +12,9 @@ namespace {
 
 // A settings file is a few kilobytes; anything this large is not one, and is not read into memory.
 constexpr std::size_t kMaxFileBytes = 16u << 20;
-constexpr int kMaxCorruptCopies = 10000;
+// Copies of distinct bad files kept beside the store; a bad file equal to a kept copy is not copied
+// again, so a launch that ends before its first write costs no disk space.
+constexpr int kMaxCorruptCopies = 8;
 
 std::unique_ptr<SettingsStore>& sharedSlot() {
   static std::unique_ptr<SettingsStore> store;
@@ -77,6 +79,7 @@ void SettingsStore::load() {
              ec.message());
     return;
   }
+  removeStaleTemporaryFiles(m_filePath);
   std::filesystem::file_status status = std::filesystem::symlink_status(m_filePath, ec);
   if (status.type() == std::filesystem::file_type::not_found) return;  // first run
 
@@ -94,30 +97,42 @@ void SettingsStore::load() {
 }
 
 void SettingsStore::setAsideBadFile(const std::string& reason) {
+  std::string why = "too many copies";
   std::error_code ec;
   if (std::filesystem::is_regular_file(m_filePath, ec)) {
     for (int n = 1; n <= kMaxCorruptCopies; ++n) {
       std::filesystem::path copy = m_filePath;
       copy += ".corrupt-" + std::to_string(n);
-      // copy_options::none refuses to overwrite, so earlier copies survive.
-      if (std::filesystem::copy_file(m_filePath, copy, std::filesystem::copy_options::none, ec)) {
+      if (sameFileContent(m_filePath, copy)) {
+        logWarning(
+            "STORE: [{}] is not a readable settings file ({}); a copy of it is already kept as {}, "
+            "starting from defaults",
+            m_filePath.string(), reason, copy.filename().string());
+        return;
+      }
+      // Refuses to overwrite or follow what is there, so earlier copies (and link targets) survive.
+      std::string error = copyFileExclusively(m_filePath, copy);
+      if (error.empty()) {
         logWarning(
             "STORE: [{}] is not a readable settings file ({}); kept a copy as {}, starting from "
             "defaults",
             m_filePath.string(), reason, copy.filename().string());
         return;
       }
-      if (ec != std::errc::file_exists) break;
+      if (error != "exists") {
+        why = error;
+        break;
+      }
     }
   } else {
-    ec = std::make_error_code(std::errc::not_supported);
+    why = "not a regular file";
   }
   // Nowhere to keep it: leave the file as it is rather than overwrite what may be the only copy.
   m_keepBadFile = true;
   logWarning(
       "STORE: [{}] is not a readable settings file ({}); no copy could be kept ({}), so it is left "
       "untouched, starting from defaults, changes stay in memory",
-      m_filePath.string(), reason, ec ? ec.message() : "too many copies");
+      m_filePath.string(), reason, why);
 }
 
 int SettingsStore::getInt(std::string_view key, int defaultValue) const {

@@ -19,7 +19,9 @@ namespace kb {
 /// Reads come from memory and never touch the disk. Each change is written to the file before the
 /// setter returns (synchronously, crash-safe: a crash or kill at any moment leaves the old or the new
 /// file, never a torn one); expect a few milliseconds per write. A file that cannot be read as a
-/// settings file is kept beside it as `settings.json.corrupt-<n>` and the store starts from defaults.
+/// settings file is kept beside it as `settings.json.corrupt-<n>` (once per distinct content, at most
+/// eight copies; past that the bad file is left as it is and changes stay in memory) and the store
+/// starts from defaults.
 ///
 /// Main thread only (not synchronised). One process at a time may use a data directory.
 class SettingsStore {

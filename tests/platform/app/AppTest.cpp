@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -40,6 +41,16 @@ TEST(ScriptParse, GoodAndBadLines) {
       {"x log a\n", false, 0, "line 1: expected a time"},
       {"1 log a\n-2 log b\n", false, 0, "line 2"},
       {"3\n", false, 0, "missing command"},
+      // Times and numbers that would reach the clock as NaN, infinity or an overflow.
+      {"nan log a\n", false, 0, "line 1: expected a time in seconds, found 'nan' is not a finite"},
+      {"1 log a\ninf quit\n", false, 0, "line 2: expected a time"},
+      {"1e300 quit\n", false, 0, "outside"},
+      {"1 timescale 1e12\n", false, 0, "timescale needs a number in [0, 100]"},
+      {"1 timescale nan\n", false, 0, "not a finite number"},
+      {"0 timescale 100\n", true, 1, ""},
+      // Every command is checked at load, not when its time comes.
+      {"1 log a\n500 dance\n", false, 0, "line 2: unknown command 'dance'"},
+      {"1 message\n", false, 0, "line 1: message needs an object name"},
   };
   for (const auto& c : cases) {
     Script s;
@@ -57,6 +68,16 @@ TEST(ScriptParse, GoodAndBadLines) {
   EXPECT_EQ(sorted.commands()[0].text, "log a") << "commands run in time order";
 }
 
+TEST(ScriptParse, ALongBadTokenIsQuotedToEightyCharacters) {
+  Script s;
+  std::string error;
+  ASSERT_FALSE(s.parse("1 " + std::string(3000, 'z') + "\n", error));
+  EXPECT_LT(error.size(), 160u) << error;
+  EXPECT_NE(error.find("(3000 bytes)"), std::string::npos) << error;
+  ASSERT_FALSE(s.parse("1 log " + std::string(5000, 'z') + "\n", error)) << "lines have a length cap";
+  EXPECT_NE(error.find("longer than"), std::string::npos) << error;
+}
+
 TEST(ScriptExecute, BuiltInCommandsAndErrors) {
   World world;
   LogCapture logs;
@@ -67,6 +88,9 @@ TEST(ScriptExecute, BuiltInCommandsAndErrors) {
   EXPECT_FLOAT_EQ(world.clock().timeScale(), 0.25f);
   EXPECT_FALSE(Script::execute(world, "timescale -1", error));
   EXPECT_FALSE(Script::execute(world, "timescale fast", error));
+  EXPECT_FALSE(Script::execute(world, "timescale 1e12", error));
+  EXPECT_FLOAT_EQ(world.clock().timeScale(), 0.25f) << "refused scales leave the clock alone";
+  EXPECT_TRUE(Script::execute(world, "message Nobody Add 1e39", error)) << "a float arg out of range is text";
   EXPECT_FALSE(Script::execute(world, "message", error));
   EXPECT_TRUE(Script::execute(world, "message Nobody Death", error)) << "a missing receiver is logged, not an error";
   EXPECT_TRUE(logs.contains("no active object named 'Nobody'"));
@@ -110,6 +134,38 @@ TEST(Runner, BadFilesAndScenesExitWithStatusTwo) {
   opt.tracePath.clear();
   opt.scene = "NoSuchScene";
   EXPECT_EQ(run(opt), 2);
+}
+
+TEST(Runner, BadScriptsAndRunTimesFailBeforeTheFirstFrame) {
+  setLogEcho(false);
+  auto dir = tempPath("a-directory");
+  std::filesystem::create_directories(dir);
+  auto badKey = tempPath("bad-key.txt"), badAxis = tempPath("bad-axis.txt");
+  std::ofstream(badKey) << "0.5 key down left\n200 key down hyperspace\n";
+  std::ofstream(badAxis) << "1 axis \"Joypad Left-Right\" 1e39\n";
+  struct Case {
+    std::string script;
+    double seconds;
+    const char* logPart;
+  };
+  const Case cases[] = {
+      {dir.string(), 1, "not a regular file"},
+      {"/dev/zero", 1, "not a regular file"},
+      {badKey.string(), 1, "line 2: unknown key name 'hyperspace'"},
+      {badAxis.string(), 1, "line 1: axis value '1e39'"},
+      {"", std::nan(""), "run time nan s is not a finite number"},
+      {"", 1e300, "not a finite number in [0, 10000000]"},
+  };
+  for (const Case& c : cases) {
+    LogCapture logs;
+    RunOptions opt;
+    opt.headless = true;
+    opt.scene = "Smoke";
+    opt.scriptPath = c.script;
+    opt.seconds = c.seconds;
+    EXPECT_EQ(run(opt), 2) << c.script << " " << c.seconds;
+    EXPECT_TRUE(logs.contains(c.logPart)) << logs.text();
+  }
 }
 
 TEST(Runner, ScriptCommandsRunAtTheirTimeAndQuitEndsTheRun) {

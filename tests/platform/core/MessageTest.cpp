@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "Recorder.h"
 #include "platform/core/Event.h"
 #include "platform/core/Random.h"
@@ -141,6 +144,35 @@ TEST(Clock, TimeScaleAndPhysicsStepsFollowGameTime) {
   c.setTimeScale(-1.0f);
   EXPECT_EQ(c.timeScale(), 0.0f) << "negative scales are refused";
   EXPECT_EQ(c.frameCount(), 2);
+}
+
+TEST(Clock, OutOfRangeScalesAndStepsAreRefusedAndAFrameRunsAtMostTwentySteps) {
+  LogCapture logs;
+  GameClock c;
+  for (float bad : {1e12f, std::numeric_limits<float>::infinity(), std::nanf(""), 100.5f}) {
+    c.setTimeScale(bad);
+    EXPECT_EQ(c.timeScale(), 1.0f) << bad;
+  }
+  for (float bad : {0.0f, 1e-9f, 5.0f, std::nanf("")}) {
+    c.setPhysicsStep(bad);
+    EXPECT_FLOAT_EQ(c.physicsStep(), 0.02f) << bad;
+  }
+  // Time scale 100 owes 83 steps in a 1/60 s frame; only 20 run, the rest is dropped and counted.
+  c.setTimeScale(100.0f);
+  c.beginFrame(kNanosPerSecond / 60);
+  int steps = 0;
+  while (c.takePhysicsStep()) ++steps;
+  EXPECT_EQ(steps, GameClock::kMaxPhysicsStepsPerFrame);
+  EXPECT_EQ(c.droppedPhysicsSteps(), 83 - 20);
+  c.beginFrame(kNanosPerSecond / 60);
+  steps = 0;
+  while (c.takePhysicsStep()) ++steps;
+  EXPECT_EQ(steps, 20) << "nothing owed carries over into the next frame";
+  EXPECT_EQ(logs.count("physics steps"), 1) << "one warning, not one per frame";
+  // Conversions saturate instead of overflowing.
+  EXPECT_EQ(toNanos(std::nan("")), 0);
+  EXPECT_GT(toNanos(1e300), 0);
+  EXPECT_LT(toNanos(-1e300), 0);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cfloat>
 #include <climits>
@@ -47,6 +50,28 @@ const std::vector<std::string>& awkwardKeys() {
   };
   return keys;
 }
+
+// Lowers the file size limit for its lifetime; writes past it fail with EFBIG instead of a signal.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &m_old);
+    m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lowered = m_old;
+    lowered.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &lowered);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &m_old);
+    std::signal(SIGXFSZ, m_oldHandler);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit m_old{};
+  void (*m_oldHandler)(int) = nullptr;
+};
 
 }  // namespace
 
@@ -324,6 +349,68 @@ TEST(SettingsStore, EachCorruptFileGetsItsOwnCopy) {
               "junk number " + std::to_string(n));
 }
 
+TEST(SettingsStore, TheSameBadFileIsCopiedOnceHoweverOftenTheGameStarts) {
+  TempDir tmp;
+  const std::string junk = std::string(100000, 'j') + " not json";
+  writeFile(tmp / "settings.json", junk);
+  for (int launch = 0; launch < 5; ++launch) {
+    LogCapture log;
+    auto store = SettingsStore::open(tmp.path());  // each launch ends before its first write
+    ASSERT_EQ(log.lines().size(), 1u) << log.text();
+    EXPECT_EQ(log.count("settings.json.corrupt-1"), 1) << log.text();
+  }
+  EXPECT_EQ(entries(tmp.path()), (std::set<std::string>{"settings.json", "settings.json.corrupt-1"}));
+  EXPECT_EQ(readFile(tmp / "settings.json.corrupt-1"), junk);
+}
+
+TEST(SettingsStore, PastTheCapOfCopiesABadFileIsLeftUntouchedAndNothingIsWritten) {
+  TempDir tmp;
+  for (int n = 1; n <= 8; ++n) writeFile(tmp / ("settings.json.corrupt-" + std::to_string(n)), "old " + std::to_string(n));
+  writeFile(tmp / "settings.json", "a ninth bad file");
+  LogCapture log;
+  auto store = SettingsStore::open(tmp.path());
+  EXPECT_EQ(log.count("left untouched"), 1) << log.text();
+  EXPECT_FALSE(store->setInt("HighScore", 1));
+  EXPECT_EQ(readFile(tmp / "settings.json"), "a ninth bad file");
+  EXPECT_EQ(entries(tmp.path()).size(), 9u);
+}
+
+// [SECTION] Links and planted files in a shared data directory
+
+TEST(SettingsStore, PlantedLinksAreNeverWrittenThrough) {
+  TempDir tmp, elsewhere;
+  const fs::path victim = elsewhere / "victim.txt";
+  writeFile(victim, "precious");
+  // The names the store writes through: the old fixed temporary name, and a copy of a bad file.
+  fs::create_symlink(victim, tmp / "settings.json.tmp");
+  fs::create_symlink(elsewhere / "not-yet-there", tmp / "settings.json.corrupt-1");
+  writeFile(tmp / "settings.json", "not json");
+
+  LogCapture log;
+  auto store = SettingsStore::open(tmp.path());
+  EXPECT_EQ(log.count("settings.json.corrupt-2"), 1) << log.text();
+  ASSERT_TRUE(store->setInt("HighScore", 7));
+  ASSERT_TRUE(store->setInt("HighScore", 8));
+
+  EXPECT_EQ(readFile(victim), "precious");
+  EXPECT_FALSE(fs::exists(elsewhere / "not-yet-there")) << "a dangling link's target is never created";
+  EXPECT_EQ(readFile(tmp / "settings.json.corrupt-2"), "not json");
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(tmp / "settings.json")));
+  EXPECT_EQ(SettingsStore::open(tmp.path())->getInt("HighScore"), 8);
+}
+
+TEST(SettingsStore, TemporaryFilesLeftByAKilledWriterAreRemovedAtOpen) {
+  TempDir tmp, elsewhere;
+  const fs::path victim = elsewhere / "victim.txt";
+  writeFile(victim, "precious");
+  writeFile(tmp / "settings.json.tmp-a1b2c3", "half a file");
+  fs::create_symlink(victim, tmp / "settings.json.tmp-zzzzzz");
+  writeFile(tmp / "settings.json.tmp-notmine", "kept: not a temporary name");
+  auto store = SettingsStore::open(tmp.path());
+  EXPECT_EQ(entries(tmp.path()), std::set<std::string>{"settings.json.tmp-notmine"});
+  EXPECT_EQ(readFile(victim), "precious");
+}
+
 TEST(SettingsStore, AnUnreadableSettingsPathIsLeftAloneAndWritesReportFailure) {
   TempDir tmp;
   // A directory where the file should be: it cannot be read, copied or replaced.
@@ -366,21 +453,23 @@ TEST(SettingsStore, AFailedWriteKeepsTheValueInMemoryAndTheOldFileOnDisk) {
   ASSERT_TRUE(store->setInt("HighScore", 100));
   const std::string before = readFile(tmp / "settings.json");
 
-  // The temporary file's name taken by a directory: creating it fails even for root.
-  fs::create_directory(tmp / "settings.json.tmp");
-  LogCapture log;
-  EXPECT_FALSE(store->setInt("HighScore", 200));
-  EXPECT_FALSE(store->setString("Name", "Blaze"));
-  ASSERT_EQ(log.lines().size(), 2u) << log.text();
-  EXPECT_EQ(log.countAtLeast(LogLevel::Error), 2);
-  EXPECT_EQ(log.count((tmp / "settings.json").string()), 2) << log.text();
+  // A file size limit makes every write of the temporary file fail, even for root.
+  {
+    FileSizeLimit limit(8);
+    LogCapture log;
+    EXPECT_FALSE(store->setInt("HighScore", 200));
+    EXPECT_FALSE(store->setString("Name", "Blaze"));
+    ASSERT_EQ(log.lines().size(), 2u) << log.text();
+    EXPECT_EQ(log.countAtLeast(LogLevel::Error), 2);
+    EXPECT_EQ(log.count((tmp / "settings.json").string()), 2) << log.text();
+  }
   EXPECT_EQ(store->getInt("HighScore"), 200);
   EXPECT_EQ(store->getString("Name"), "Blaze");
   EXPECT_EQ(readFile(tmp / "settings.json"), before);
+  EXPECT_EQ(entries(tmp.path()), std::set<std::string>{"settings.json"}) << "failed temporaries are removed";
   EXPECT_EQ(SettingsStore::open(tmp.path())->getInt("HighScore"), 100);
 
   // Once writing works again, the next write carries the earlier change too.
-  fs::remove(tmp / "settings.json.tmp");
   EXPECT_TRUE(store->setInt("Level", 3));
   auto reopened = SettingsStore::open(tmp.path());
   EXPECT_EQ(reopened->getInt("HighScore"), 200);

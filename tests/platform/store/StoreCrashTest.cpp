@@ -67,6 +67,12 @@ int runAndKill(const fs::path& dir, std::chrono::microseconds delay) {
   return std::stoi(out.substr(begin, end - begin));
 }
 
+bool hasTemporaryFile(const fs::path& dir) {
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string().starts_with("settings.json.tmp-")) return true;
+  return false;
+}
+
 }  // namespace
 
 TEST(SettingsStoreCrash, AKilledWriterLeavesTheOldOrTheNewValueNeverATornFile) {
@@ -90,7 +96,7 @@ TEST(SettingsStoreCrash, AKilledWriterLeavesTheOldOrTheNewValueNeverATornFile) {
     int reported = runAndKill(tmp.path(), std::chrono::microseconds(delayUs(random)));
 
     // A temporary file left behind means the kill landed between creating it and the rename.
-    if (fs::exists(tmp / "settings.json.tmp")) ++runsKilledMidWrite;
+    if (hasTemporaryFile(tmp.path())) ++runsKilledMidWrite;
 
     LogCapture log;
     auto store = SettingsStore::open(tmp.path());
@@ -108,7 +114,7 @@ TEST(SettingsStoreCrash, AKilledWriterLeavesTheOldOrTheNewValueNeverATornFile) {
   // Nothing but the file and possibly a temporary file the last kill left behind.
   for (const auto& e : fs::directory_iterator(tmp.path())) {
     std::string name = e.path().filename().string();
-    EXPECT_TRUE(name == "settings.json" || name == "settings.json.tmp") << name;
+    EXPECT_TRUE(name == "settings.json" || name.starts_with("settings.json.tmp-")) << name;
   }
   // The kills must have landed while writing, not only before the writer got going.
   EXPECT_GT(runsThatAdvanced, kRuns / 2);
