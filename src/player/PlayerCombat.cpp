@@ -57,7 +57,6 @@ void PlayerCombat::describe(kb::TypeBuilder<PlayerCombat>& t) {
       .field("defenceHitSFX", &PlayerCombat::defenceHitSFX)
       .field("currentDirection", &PlayerCombat::currentDirection)
       .field("itemInRange", &PlayerCombat::itemInRange)
-      .field("currentWeapon", &PlayerCombat::currentWeapon)
       .field("defendDirection", &PlayerCombat::defendDirection)
       .field("continuePunchCombo", &PlayerCombat::continuePunchCombo)
       .field("continueKickCombo", &PlayerCombat::continueKickCombo)
@@ -81,6 +80,11 @@ void PlayerCombat::describe(kb::TypeBuilder<PlayerCombat>& t) {
   t.op("Ready", &PlayerCombat::Ready)
       .op("CheckForHit", &PlayerCombat::CheckForHit)
       .op("Death", &PlayerCombat::Death)
+      .op("ItemInRange", &PlayerCombat::ItemInRange)
+      .op("ItemOutOfRange", &PlayerCombat::ItemOutOfRange)
+      .op("interactWithItem", &PlayerCombat::interactWithItem)
+      .op("pickupItem", &PlayerCombat::pickupItem)
+      .op("useCurrentWeapon", &PlayerCombat::useCurrentWeapon)
       .op("Check4PickUp", &PlayerCombat::Check4PickUp)
       .op("Check4Throw", &PlayerCombat::Check4Throw)
       .op("Release_Enemy_Throw", &PlayerCombat::Release_Enemy_Throw)
@@ -113,6 +117,8 @@ DamageObject* PlayerCombat::record(Slot slot, int index) const {
       return &self->PK_Picking;
     case Slot::Throw:
       return &self->PK_Throw;
+    case Slot::Weapon:
+      return self->currentWeapon ? &self->currentWeapon->damageObject : nullptr;
   }
   return nullptr;
 }
@@ -141,6 +147,8 @@ void PlayerCombat::setLastAttack(const DamageObject& d) {
     m_lastSlot = Slot::Lift;
   else if (&d == &PK_Throw)
     m_lastSlot = Slot::Throw;
+  else if (currentWeapon && &d == &currentWeapon->damageObject)
+    m_lastSlot = Slot::Weapon;
   else {
     kb::logError("PlayerCombat: a move record that is not one of '{}''s own was refused", object().name());
     m_lastSlot = Slot::None;
@@ -219,6 +227,7 @@ void PlayerCombat::onFirstFrame() {
     KnockdownUpForce = gm->KnockDown_UP_Player;
     KnockbackForce = gm->KnockDown_Force_Player;
   }
+  scaleWeaponBone();
 }
 
 void PlayerCombat::onFrame() {
@@ -268,12 +277,12 @@ void PlayerCombat::CombatInputEvent(INPUTACTION action) {
   }
   // 3.
   if (action == INPUTACTION::PK_PICKUP && !isEnemyDown_inRange && itemInRange && isGrounded) {
-    pickupItem();
+    pickUpOfferedItem();
     return;
   }
   // 4.
   if (action == INPUTACTION::PUNCH && isGrounded && currentWeapon) {
-    weaponAttack();
+    useCurrentWeapon();
     return;
   }
   // 5.

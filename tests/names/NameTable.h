@@ -55,13 +55,14 @@ inline constexpr std::array kNameTable = {
   NameRow{K::Operation, "PlayerCombat",   "Check4Throw",    A::None,  "UnitAnimator::Check4Throw"},
   NameRow{K::Operation, "EnemyAI",        "ReadyEvent",     A::None,  "UnitAnimator::Ready (enemy)"},
   NameRow{K::Operation, "EnemyAI",        "CheckForHit",    A::None,  "UnitAnimator::Check4Hit (enemy)"},
-  NameRow{K::Type,      "ProjectileSpawnPos", "ProjectileSpawnPos", A::None, "UnitAnimator::SpawnProjectile", kAwaiting},
+  NameRow{K::Type,      "ProjectileSpawnPos", "ProjectileSpawnPos", A::None, "UnitAnimator::SpawnProjectile"},
 
   // Named messages and their receivers.
   NameRow{K::Message,   "PlayerCombat",   "Death",          A::None,  "HealthSystem::SubstractHealth"},
   NameRow{K::Message,   "PlayerMovement", "Death",          A::None,  "HealthSystem::SubstractHealth"},
   NameRow{K::Message,   "EnemyAI",        "Death",          A::None,  "HealthSystem::SubstractHealth"},
   NameRow{K::Message,   "UnitAnimator",   "Ready",          A::None,  "StateMachineFunctions::OnStateExit"},
+  NameRow{K::Message,   "WeaponPickup",   "OnPickup",       A::Object, "PlayerCombat::pickupItem"},
 
   // Scheduled calls by name go here; the game's own are typed (schedule<&T::op>, checked when compiled).
 
@@ -79,6 +80,10 @@ inline constexpr std::array kNameTable = {
   NameRow{K::Field,     "GameManager",     "KnockDown_UP_Enemy",    A::None, "EnemyServices::pickupGameTuning", kAwaiting},
   NameRow{K::Field,     "GameManager",     "KnockDown_Force_Enemy", A::None, "EnemyServices::pickupGameTuning", kAwaiting},
   NameRow{K::Field,     "GameManager",     "CameraPos",             A::None, "CameraFollow::cameraStyle", kAwaiting},
+
+  // The diamond wallet, refreshed by the diamond pickup.
+  NameRow{K::Type,      "An_Diamond",      "An_Diamond",            A::None, "DiamondPickup::AddDiamond", kAwaiting},
+  NameRow{K::Operation, "An_Diamond",      "Update_Diamond",        A::None, "DiamondPickup::AddDiamond", kAwaiting},
 };
 
 inline constexpr std::array kSenderTable = {
