@@ -115,8 +115,8 @@ def hand(name, parts, rotation, extra=None):
     return {"name": name, "position": [0, 0, 0], "rotation": rotation, "children": children}
 
 
-def floor_weapon(name, parts, weapon, lying=(90, 0, 0)):
-    model = {"name": "Model", "position": [0, 0.25, 0], "children": [
+def floor_weapon(name, parts, weapon, lying=(0, 0, 80)):
+    model = {"name": "Model", "position": [0, 0.3, 0], "scale": 1.4, "children": [
         {"name": "Lying", "rotation": list(lying), "children": parts}]}
     return floor_item(name, {"type": "WeaponPickup", "fields": {
         "weapon": weapon, "SFX": "WeaponPickup", "pickupEffect": {"template": "Items/WeaponEffect"}}},
