@@ -68,7 +68,7 @@ def debris(name, pieces, lifetime_pause=1.3):
 
 def health_pickup():
     pink, glow = "#ff4f7b", "#ff2a5c"
-    model = {"name": "Model", "position": [0, 0.45, 0], "children": [
+    model = {"name": "Model", "position": [0, 0.5, 0], "scale": 1.5, "children": [
         shape("Cross_H", "roundedBox", (0, 0, 0), (0.5, 0.16, 0.16), pink, emissive=glow),
         shape("Cross_V", "roundedBox", (0, 0, 0), (0.16, 0.5, 0.16), pink, emissive=glow),
         shape("Case", "roundedBox", (0, 0, -0.06), (0.42, 0.42, 0.08), "#ffffff")]}
@@ -78,7 +78,7 @@ def health_pickup():
 
 def diamond_pickup():
     cyan, glint = "#5ff2ff", "#27d9ff"
-    model = {"name": "Model", "position": [0, 0.5, 0], "children": [
+    model = {"name": "Model", "position": [0, 0.5, 0], "scale": 1.3, "children": [
         shape("Gem", "box", (0, 0, 0), (0.3, 0.3, 0.3), cyan, rotation=[45, 0, 45], emissive=glint),
         shape("Glint", "sphere", (0.08, 0.12, 0.12), (0.06, 0.06, 0.06), "#ffffff", emissive="#ffffff")]}
     return floor_item("DiamondPickup", {"type": "DiamondPickup", "fields": {
@@ -115,8 +115,8 @@ def hand(name, parts, rotation, extra=None):
     return {"name": name, "position": [0, 0, 0], "rotation": rotation, "children": children}
 
 
-def floor_weapon(name, parts, weapon, lying=(0, 0, 80)):
-    model = {"name": "Model", "position": [0, 0.3, 0], "scale": 1.4, "children": [
+def floor_weapon(name, parts, weapon, lying=(0, 0, 80), scale=1.4):
+    model = {"name": "Model", "position": [0, 0.3, 0], "scale": scale, "children": [
         {"name": "Lying", "rotation": list(lying), "children": parts}]}
     return floor_item(name, {"type": "WeaponPickup", "fields": {
         "weapon": weapon, "SFX": "WeaponPickup", "pickupEffect": {"template": "Items/WeaponEffect"}}},
@@ -258,7 +258,9 @@ def main():
             shape("Lid", "cylinder", (0.55, 0.04, -0.3), (0.68, 0.08, 0.68), BIN_LID)] + pieces("#d9d3c3", "#9c927d", 3, 0.2)),
     }
     for name, (parts, weapon) in WEAPONS.items():
-        items[name] = floor_weapon(name, parts(), weapon)
+        small = name == "Weapon_Gun"  # a pistol on the street needs a bigger look to read
+        items[name] = floor_weapon(name, parts(), weapon, lying=(0, 90, 0) if small else (0, 0, 80),
+                                   scale=2.2 if small else 1.4)
     for name, data in items.items():
         path = os.path.join(ROOT, name + ".json")
         with open(path, "w") as f:
