@@ -9,6 +9,8 @@ import json
 import math
 import os
 
+from generated import header
+
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "scenes")
 
 
@@ -283,7 +285,7 @@ def touch_controls_test():
     return {"objects": objs}
 
 
-HEADER = "// Made by tools/make-test-scenes.py; edit the script, not this file.\n"
+HEADER = header("make-test-scenes.py")
 for name, scene in (("RenderTest", render_test()), ("PhysicsTest", physics_test()), ("UiTest", ui_test()),
                     ("TouchControlsTest", touch_controls_test())):
     with open(os.path.join(ROOT, name + ".json"), "w") as f:

@@ -8,7 +8,9 @@ KB_DEFINE_COMPONENT(HealthSystem, "HealthSystem")
 
 void HealthSystem::describe(kb::TypeBuilder<HealthSystem>& t) {
   t.field("MaxHp", &HealthSystem::MaxHp)
+      .positive()
       .field("CurrentHp", &HealthSystem::CurrentHp)
+      .nonNegative()
       .field("invulnerable", &HealthSystem::invulnerable);
   t.op("SubstractHealth", &HealthSystem::SubstractHealth)
       .op("AddHealth", &HealthSystem::AddHealth)
@@ -17,14 +19,15 @@ void HealthSystem::describe(kb::TypeBuilder<HealthSystem>& t) {
 
 void HealthSystem::SubstractHealth(int damage) {
   if (!invulnerable) {
-    CurrentHp = std::clamp(CurrentHp - damage, 0, std::max(MaxHp, 0));
+    // In 64 bits: a damage of INT_MIN (a script or a modded table) must not overflow the subtraction.
+    CurrentHp = static_cast<int>(std::clamp<long long>(static_cast<long long>(CurrentHp) - damage, 0, std::max(MaxHp, 0)));
     if (CurrentHp == 0) object().sendMessage("Death");
   }
   SendUpdateEvent();
 }
 
 void HealthSystem::AddHealth(int amount) {
-  CurrentHp = std::clamp(CurrentHp + amount, 0, std::max(MaxHp, 0));
+  CurrentHp = static_cast<int>(std::clamp<long long>(static_cast<long long>(CurrentHp) + amount, 0, std::max(MaxHp, 0)));
   SendUpdateEvent();
 }
 

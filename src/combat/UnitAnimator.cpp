@@ -80,7 +80,14 @@ void UnitAnimator::forward(const char* op, bool required) {
   target->invoke(op);
 }
 
-void UnitAnimator::Ready() { forward("Ready", false); }
+// An enemy tells a state's end from its scheduled Ready: the end of a block it was knocked out of
+// must not end the reaction that followed.
+void UnitAnimator::Ready() {
+  if (isplayer)
+    forward("Ready", false);
+  else
+    forward("ReadyEvent", false);
+}
 
 void UnitAnimator::Check4Hit() { forward("CheckForHit", true); }
 

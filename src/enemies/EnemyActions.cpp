@@ -87,6 +87,7 @@ void EnemyActions::describe(kb::TypeBuilder<EnemyActions>& t) {
       .field("distanceToTarget", &EnemyActions::distanceToTarget)
       .field("defendableStates", &EnemyActions::defendableStates);
   t.op("Ready", &EnemyActions::Ready)
+      .op("ReadyEvent", &EnemyActions::ReadyEvent)
       .op("CheckForHit", &EnemyActions::CheckForHit)
       .op("ATTACK", &EnemyActions::ATTACK)
       .op("Defend", &EnemyActions::Defend)
@@ -171,6 +172,17 @@ void EnemyActions::Ready() {
   animTrigger("Idle");
   animFloat("MovementSpeed", 0.0f);
   Move(kb::Vec3(0.0f), 0.0f);
+}
+
+void EnemyActions::ReadyEvent() {
+  // The end of an animation state: an attack's or a block's. A blow that interrupts the block starts
+  // a reaction whose own end is scheduled (or run by the knockdown), and the block state it leaves
+  // announces its end a frame later: that must not stand the enemy up in the middle of it.
+  static const std::vector<UNITSTATE> kOwnEnd{UNITSTATE::HIT, UNITSTATE::KNOCKDOWN,
+                                              UNITSTATE::KNOCKDOWNGROUNDED, UNITSTATE::GROUNDHIT,
+                                              UNITSTATE::STANDUP};
+  if (inState(kOwnEnd)) return;
+  Ready();
 }
 
 void EnemyActions::Move(kb::Vec3 vector, float speed) {

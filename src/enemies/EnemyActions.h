@@ -112,6 +112,9 @@ class EnemyActions : public kb::Behaviour, public IDamagable<DamageObject> {
   void SetRandomValues();
   std::string GetRandomName();
   void Ready();
+  /// The animation bridge's ready event (a state's end): `Ready`, except during a reaction to a blow,
+  /// which ends on its own schedule.
+  void ReadyEvent();
   void Move(kb::Vec3 vector, float speed);
   void SetVelocity(kb::Vec3 velocity);
   /// Physics step: hands the pending velocity to the rigid body.

@@ -1,14 +1,15 @@
 #include "player/PlayerCombat.h"
 
-#include "combat/AttackQuery.h"
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "camera/CamShake.h"
+#include "combat/AttackQuery.h"
 #include "combat/GameLinks.h"
 #include "combat/HealthSystem.h"
+#include "enemies/EnemyAI.h"
+#include "enemies/EnemyManager.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Log.h"
 #include "platform/core/Reflect.h"
@@ -56,7 +57,6 @@ void PlayerCombat::describe(kb::TypeBuilder<PlayerCombat>& t) {
       .field("defenceHitSFX", &PlayerCombat::defenceHitSFX)
       .field("currentDirection", &PlayerCombat::currentDirection)
       .field("itemInRange", &PlayerCombat::itemInRange)
-      .field("currentWeapon", &PlayerCombat::currentWeapon)
       .field("defendDirection", &PlayerCombat::defendDirection)
       .field("continuePunchCombo", &PlayerCombat::continuePunchCombo)
       .field("continueKickCombo", &PlayerCombat::continueKickCombo)
@@ -80,6 +80,11 @@ void PlayerCombat::describe(kb::TypeBuilder<PlayerCombat>& t) {
   t.op("Ready", &PlayerCombat::Ready)
       .op("CheckForHit", &PlayerCombat::CheckForHit)
       .op("Death", &PlayerCombat::Death)
+      .op("ItemInRange", &PlayerCombat::ItemInRange)
+      .op("ItemOutOfRange", &PlayerCombat::ItemOutOfRange)
+      .op("interactWithItem", &PlayerCombat::interactWithItem)
+      .op("pickupItem", &PlayerCombat::pickupItem)
+      .op("useCurrentWeapon", &PlayerCombat::useCurrentWeapon)
       .op("Check4PickUp", &PlayerCombat::Check4PickUp)
       .op("Check4Throw", &PlayerCombat::Check4Throw)
       .op("Release_Enemy_Throw", &PlayerCombat::Release_Enemy_Throw)
@@ -112,6 +117,8 @@ DamageObject* PlayerCombat::record(Slot slot, int index) const {
       return &self->PK_Picking;
     case Slot::Throw:
       return &self->PK_Throw;
+    case Slot::Weapon:
+      return self->currentWeapon ? &self->currentWeapon->damageObject : nullptr;
   }
   return nullptr;
 }
@@ -140,6 +147,8 @@ void PlayerCombat::setLastAttack(const DamageObject& d) {
     m_lastSlot = Slot::Lift;
   else if (&d == &PK_Throw)
     m_lastSlot = Slot::Throw;
+  else if (currentWeapon && &d == &currentWeapon->damageObject)
+    m_lastSlot = Slot::Weapon;
   else {
     kb::logError("PlayerCombat: a move record that is not one of '{}''s own was refused", object().name());
     m_lastSlot = Slot::None;
@@ -213,12 +222,12 @@ void PlayerCombat::onFirstFrame() {
     HitableStates.push_back(UNITSTATE::JUMPKICK);
   }
 
-  if (PlayerLinks::gameManager)
-    if (auto gm = PlayerLinks::gameManager(); gm && gm->isPickupGame) {
-      knockdownHitCount = gm->KnockDown_Hit_Player;
-      KnockdownUpForce = gm->KnockDown_UP_Player;
-      KnockbackForce = gm->KnockDown_Force_Player;
-    }
+  if (auto gm = PlayerLinks::readGameManager(); gm && gm->isPickupGame) {
+    knockdownHitCount = gm->KnockDown_Hit_Player;
+    KnockdownUpForce = gm->KnockDown_UP_Player;
+    KnockbackForce = gm->KnockDown_Force_Player;
+  }
+  scaleWeaponBone();
 }
 
 void PlayerCombat::onFrame() {
@@ -268,12 +277,12 @@ void PlayerCombat::CombatInputEvent(INPUTACTION action) {
   }
   // 3.
   if (action == INPUTACTION::PK_PICKUP && !isEnemyDown_inRange && itemInRange && isGrounded) {
-    pickupItem();
+    pickUpOfferedItem();
     return;
   }
   // 4.
   if (action == INPUTACTION::PUNCH && isGrounded && currentWeapon) {
-    weaponAttack();
+    useCurrentWeapon();
     return;
   }
   // 5.
@@ -467,16 +476,16 @@ bool PlayerCombat::isFacingTarget(const kb::SceneObject* g) const {
 }
 
 bool PlayerCombat::NearbyEnemyDown() const {
-  if (!PlayerLinks::activeEnemies) return false;
   const kb::Vec3 p = transform().position();
   kb::SceneObject* nearest = nullptr;
   float best = std::numeric_limits<float>::max();
-  for (kb::SceneObject* e : PlayerLinks::activeEnemies()) {
+  // The manager's snapshot as last rebuilt: enemies rebuild it as they register, die and get tactics.
+  for (const kb::Ref<kb::SceneObject>& ref : EnemyManager::activeEnemies) {
+    kb::SceneObject* e = ref.get();
     if (!e || e->isDestroyed() || !isFacingTarget(e)) continue;
     const float dist = glm::length(e->transform().position() - p);
     if (dist < GroundAttackDistance && dist < best) best = dist, nearest = e;
   }
-  if (!nearest || !PlayerLinks::enemyStateOf) return false;
-  const auto s = PlayerLinks::enemyStateOf(*nearest);
-  return s && *s == UNITSTATE::KNOCKDOWNGROUNDED;
+  const EnemyAI* ai = nearest ? nearest->getComponent<EnemyAI>() : nullptr;
+  return ai && ai->enemyState == UNITSTATE::KNOCKDOWNGROUNDED;
 }

@@ -5,6 +5,7 @@
 #include "camera/CamShake.h"
 #include "combat/GameLinks.h"
 #include "combat/HealthSystem.h"
+#include "enemies/EnemyManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/physics/CapsuleCollider.h"
@@ -129,7 +130,7 @@ kb::Routine PlayerCombat::KnockDownSequence(kb::Ref<kb::SceneObject> inflictor) 
 void PlayerCombat::Death() {
   if (isDead) return;
   isDead = true;
-  if (PlayerLinks::gameOver) PlayerLinks::gameOver();
+  PlayerLinks::callGameOver();
   if (inList(PickUpStates)) {
     Release_Enemy_Throw(1.0f);
     kb::logInfo("Die when pickup");
@@ -141,7 +142,7 @@ void PlayerCombat::Death() {
   SetVelocity(kb::Vec3(0.0f));
   playAtHead(DeathVoiceSFX);
   if (UnitAnimator* a = animator.get()) a->SetAnimatorBool("Death", true);
-  if (PlayerLinks::disableAllEnemyAIs) PlayerLinks::disableAllEnemyAIs();
+  EnemyManager::DisableAllEnemyAIs();
 }
 
 bool PlayerCombat::IsGrounded() const {
@@ -156,8 +157,7 @@ bool PlayerCombat::IsGrounded() const {
 }
 
 bool PlayerCombat::IsGround_Dead() const {
-  if (!PlayerLinks::gameManager) return false;
-  const auto gm = PlayerLinks::gameManager();
+  const auto gm = PlayerLinks::readGameManager();
   if (!gm || gm->DeadGround_Layer == 0) return false;
   const auto* c = getComponent<kb::CapsuleCollider>();
   if (!c) return false;

@@ -1,27 +1,15 @@
 #pragma once
-// How the fighter reaches the enemy manager, the enemies' AI and the game manager, which other
-// subsystems own. Each link is empty until its subsystem installs it; the fighter then behaves as if
-// the other side were absent (no enemies in play, no game manager).
+// How the fighter reaches the level's game manager, which the game-flow subsystem owns and installs
+// (the Sandbox and the Arena have no level flow: SandboxRules installs both there). The enemies are
+// called directly (EnemyManager, EnemyAI). A scene with a fighter and no installed link is unwired:
+// reading a link that is empty reports it (kb::reportMissingLink: one error line in the game, a failure
+// in tests) and the fighter carries on as if the level had no game manager.
 
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <vector>
-
-#include "combat/UnitState.h"
-
-namespace kb {
-class SceneObject;
-}
 
 struct PlayerLinks {
-  /// The enemy manager's active enemies (their root objects).
-  static inline std::function<std::vector<kb::SceneObject*>()> activeEnemies;
-  /// The `enemyState` of the enemy AI on `enemy`; nullopt when it has none.
-  static inline std::function<std::optional<UNITSTATE>(kb::SceneObject& enemy)> enemyStateOf;
-  /// Switches the AI of every enemy off (the fighter's death).
-  static inline std::function<void()> disableAllEnemyAIs;
-
   /// What the fighter reads from the level's game manager.
   struct GameManagerView {
     bool isPickupGame = false;
@@ -31,16 +19,19 @@ struct PlayerLinks {
     /// Layers of deadly ground.
     std::uint32_t DeadGround_Layer = 0;
   };
-  /// The game manager's values; nullopt when the level has none.
+  /// The game manager's values; nullopt when the level has none. Installed by the game manager.
   static inline std::function<std::optional<GameManagerView>()> gameManager;
-  /// The game manager's game-over step.
+  /// The game manager's game-over step. Installed by the game manager.
   static inline std::function<void()> gameOver;
+
+  /// The game manager's values through the link; nullopt (and a missing-link report) when no link is
+  /// installed, nullopt when the installed link has no game manager to read.
+  static std::optional<GameManagerView> readGameManager();
+  /// Calls the game-over step; a missing-link report when none is installed.
+  static void callGameOver();
 
   /// Empties every link (tests).
   static void clear() {
-    activeEnemies = nullptr;
-    enemyStateOf = nullptr;
-    disableAllEnemyAIs = nullptr;
     gameManager = nullptr;
     gameOver = nullptr;
   }

@@ -21,7 +21,8 @@ void SandboxRules::onEnable() {
     if (!r) return std::nullopt;
     PlayerLinks::GameManagerView v;
     v.isPickupGame = r->isPickupGame;
-    v.DeadGround_Layer = kb::PhysicsLayers::bit(r->world().layers().indexOf(r->deadGroundLayer));
+    if (!r->deadGroundLayer.empty())
+      v.DeadGround_Layer = kb::PhysicsLayers::bit(r->world().layers().indexOf(r->deadGroundLayer));
     return v;
   };
   PlayerLinks::gameOver = [self]() {

@@ -1,6 +1,7 @@
 #pragma once
-// SandboxRules: what a level's game manager gives the fighter, for the Sandbox scene: the deadly
-// ground's layer and a game-over step that only logs. Installed while it is enabled.
+// SandboxRules: what a level's game manager gives the fighter, for scenes without a level flow (the
+// Sandbox, the Arena): the deadly ground's layer and a game-over step that only logs. Installed while
+// it is enabled.
 
 #include <string>
 
@@ -9,7 +10,7 @@
 class SandboxRules : public kb::Behaviour {
   KB_COMPONENT(SandboxRules, kb::Behaviour)
  public:
-  /// Name of the layer of deadly ground.
+  /// Name of the layer of deadly ground; empty: none.
   std::string deadGroundLayer = "Water";
   bool isPickupGame = false;
   /// Game-over steps received.

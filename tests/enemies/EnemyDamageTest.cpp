@@ -1,8 +1,12 @@
 // An enemy being hit: the fighter-state selection, blocks by chance, hit reactions, knockdowns,
 // ground hits and death.
 
+#include <functional>
+#include <memory>
+
 #include "EnemyFixture.h"
 #include "platform/anim/Animator.h"
+#include "platform/content/Content.h"
 #include "platform/physics/RigidBody.h"
 
 using namespace kb;
@@ -194,3 +198,75 @@ TEST_F(EnemyDamageTest, AHitCancelsThePendingReadyAndDelaysTheNextAttack) {
 }
 
 }  // namespace
+
+// The real enemy template, blocking: the end of its defend animation ends the block; a blow that
+// breaks the block gets its whole reaction.
+class TemplateEnemyBlock : public EnemyFixture {
+ protected:
+  EnemyAI& thug() {
+    ground();
+    fighter({-1.0f, 0, 0});
+    SceneObject* o = Content::of(w()).instantiate("Enemies/Thug");
+    EXPECT_NE(o, nullptr);
+    o->transform().setPosition({0.5f, 0, 0});
+    EnemyAI& e = *o->getComponent<EnemyAI>();
+    step(3);
+    e.sightDistance = 0.0f;  // never sees the fighter: driven by hand
+    e.targetSpotted = false;
+    e.defendChance = 100.0f;
+    return e;
+  }
+  /// Game seconds until `done` (at most `limit`), or `limit` + 1.
+  double secondsUntil(const std::function<bool()>& done, double limit) {
+    const double start = w().clock().gameTime();
+    while (w().clock().gameTime() - start <= limit) {
+      if (done()) return w().clock().gameTime() - start;
+      step();
+    }
+    return limit + 1.0;
+  }
+};
+
+TEST_F(TemplateEnemyBlock, TheBlockEndsWithItsAnimationWithoutAnotherBlow) {
+  EnemyAI& e = thug();
+  {
+    DamageObject first = blow(hero);
+    e.Hit(first);
+  }
+  ASSERT_EQ(e.enemyState, UNITSTATE::DEFEND);
+  EXPECT_LT(secondsUntil([&] { return e.enemyState == UNITSTATE::IDLE; }, 3.0), 1.5);
+}
+
+TEST_F(TemplateEnemyBlock, ABlowThatBreaksTheBlockIsNotCutShortByTheBlocksEnd) {
+  struct Case {
+    const char* name;
+    bool knockDown;
+  };
+  for (Case c : {Case{"hit", false}, Case{"knockdown", true}}) {
+    SCOPED_TRACE(c.name);
+    resetEnemyStatics();
+    world = std::make_unique<World>(WorldConfig{3, true});
+    EnemyAI& e = thug();
+    {
+      DamageObject first = blow(hero);
+      e.Hit(first);
+    }
+    ASSERT_EQ(e.enemyState, UNITSTATE::DEFEND);
+    step(2);  // the defend animation is under way
+    e.defendChance = 0.0f;
+    DamageObject d = blow(hero);
+    d.knockDown = c.knockDown;
+    e.Hit(d);
+    const UNITSTATE reaction = c.knockDown ? UNITSTATE::KNOCKDOWN : UNITSTATE::HIT;
+    ASSERT_EQ(e.enemyState, reaction);
+    if (c.knockDown) {
+      // The flight and the lying last; the enemy never stands in between.
+      EXPECT_LT(secondsUntil([&] { return e.enemyState != UNITSTATE::KNOCKDOWN; }, 3.0), 3.0);
+      EXPECT_EQ(e.enemyState, UNITSTATE::KNOCKDOWNGROUNDED);
+    } else {
+      const double held = secondsUntil([&] { return e.enemyState != UNITSTATE::HIT; }, 3.0);
+      EXPECT_NEAR(held, e.hitRecoveryTime, 0.05) << "the hit reaction lasts its recovery time";
+      EXPECT_EQ(e.enemyState, UNITSTATE::IDLE);
+    }
+  }
+}

@@ -1,5 +1,5 @@
 // The fighter's moves in the Sandbox scene: combo chains and their windows, the jump kick, ground
-// attacks, the hit check and the bridge's forwarding.
+// attacks, the hit check and the bridge's forwarding (attacks on lying enemies: FighterInArenaTest).
 
 #include <gtest/gtest.h>
 
@@ -117,30 +117,6 @@ TEST_F(FighterMoves, AJumpKickStrikesEachObjectOnceAJump) {
     EXPECT_EQ(dummy->hitsTaken, jump) << "jump " << jump << "\n" << logs.text();
   }
   EXPECT_EQ(dummyHits(), (Strings{"JumpKick", "JumpKick"}));
-}
-
-TEST_F(FighterMoves, ALyingEnemyAheadIsPunchedOrKickedOnTheGroundUnlessAStandingOneIsNearer) {
-  SceneObject& lying = *w().findObject("Dummy");
-  SceneObject& standing = spawn("Standing");
-  standing.transform().setPosition(Vec3(-5, 0, 0));
-  PlayerLinks::activeEnemies = [&] { return std::vector<SceneObject*>{&lying, &standing}; };
-  PlayerLinks::enemyStateOf = [&](SceneObject& e) -> std::optional<UNITSTATE> {
-    return &e == &lying ? UNITSTATE::KNOCKDOWNGROUNDED : UNITSTATE::IDLE;
-  };
-  placeHero(Vec3(-0.8f, 0, 0), DIRECTION::Right);  // 1.2 m from the lying dummy
-  EXPECT_TRUE(combat->NearbyEnemyDown());
-  press(INPUTACTION::PUNCH, 0.1);
-  EXPECT_EQ(state(), UNITSTATE::GROUNDPUNCH);
-  ASSERT_TRUE(stepUntil([&] { return state() == UNITSTATE::IDLE; }, 1.0));
-  press(INPUTACTION::KICK, 0.1);
-  EXPECT_EQ(state(), UNITSTATE::GROUNDKICK);
-  ASSERT_TRUE(stepUntil([&] { return state() == UNITSTATE::IDLE; }, 1.0));
-
-  standing.transform().setPosition(Vec3(-1.3f, 0, 0.3f));  // nearer, standing: it hides the lying one
-  EXPECT_FALSE(combat->NearbyEnemyDown());
-  placeHero(Vec3(-0.8f, 0, 0), DIRECTION::Left);  // turned away: nothing faced
-  standing.transform().setPosition(Vec3(-5, 0, 0));
-  EXPECT_FALSE(combat->NearbyEnemyDown());
 }
 
 TEST_F(FighterMoves, TheHitCheckStrikesWhatTheBoxHoldsAndForgetsAHitWhenItIsEmpty) {
