@@ -10,12 +10,14 @@
 #include "game/GLOBAL_VALUE.h"
 #include "game/LevelData.h"
 #include "platform/anim/ClipViewer.h"
+#include "platform/app/FrameStats.h"
 #include "platform/app/NumberText.h"
 #include "platform/app/Runner.h"
 #include "platform/content/Content.h"
 #include "platform/core/World.h"
 
 #include "platform/core/Log.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/store/SettingsStore.h"
 
 namespace {
@@ -113,6 +115,14 @@ int main(int argc, char** argv) {
   app.add_option("--bench-physics-hz", bench.physicsHz, "Benchmark: physics steps per second (default 50)")
       ->check(integerIn(1, 1000));
   app.add_flag("--bot", bot, "A simple player fights for you (a test tool and a demo)");
+  bool frameStats = false;
+  app.add_flag("--frame-stats", frameStats,
+               "Windowed: run uncapped (no frame cap, no vsync) and print frame-time percentiles at exit");
+  float renderScale = 0.0f;
+  app.add_option("--render-scale", renderScale,
+                 "Draw the 3D view at this fraction of the window's pixels, 0.25 to 1 (default: 1, or about "
+                 "1280x720 pixels on GL ES or a software rasteriser)")
+      ->check(realIn(0.25, 1.0));
   std::vector<std::string> viewClip;
   app.add_option("--view-clip", viewClip,
                  "Show CLIP playing on RIG (names or .json paths); with --screenshot, a contact sheet")
@@ -141,6 +151,8 @@ int main(int argc, char** argv) {
     if (!prepareLevel(level, opt)) return 2;
   }
   if (bot) FighterBot::installInRunner();
+  if (frameStats) kb::installFrameStats();
+  if (renderScale > 0.0f) kb::RenderSystem::windowSettings().renderScale = renderScale;
   const int status = kb::run(opt);
   kb::closeLogFile();
   return status;

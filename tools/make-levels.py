@@ -125,7 +125,7 @@ def setup(lv, mood):
         return {"name": name, "active": False, "components": [screen, {"type": "UiRect"}], "children": children}
 
     return [
-        {"name": "LevelInit", "components": [{"type": "LevelInit"}]},
+        {"name": "LevelInit", "components": [{"type": "LevelInit", "fields": {"createAudioPlayer": True}}]},
         {"name": "GameManager", "components": [{"type": "GameManager", "fields": {
             "DeadGround_Layer": WATER_LAYER_BIT, "trsCamera_Nor": "CameraPoints/Normal",
             "trsCamera_PG": "CameraPoints/PickUp"}}]},

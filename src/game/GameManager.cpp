@@ -1,5 +1,6 @@
 #include "game/GameManager.h"
 
+#include "audio/SoundManager.h"
 #include "camera/CamSlowMotionDelay.h"
 #include "combat/GameLinks.h"
 #include "enemies/EnemyManager.h"
@@ -108,8 +109,8 @@ void GameManager::Check_Function_Needed() {
     content.instantiate("AdsControl");
   if (!Master::instance && !content.instantiate("Master"))
     kb::logError("GameManager: the template Master could not be made; placeholders get no enemies");
-  if (!serviceTypeMissing("SoundManager", "sound manager") && !findService(world(), "SoundManager"))
-    content.instantiate("SoundManager");
+  if (!SoundManager::instance && !content.instantiate("SoundManager"))
+    kb::logError("GameManager: the template SoundManager could not be made; the level plays without music");
 }
 
 void GameManager::KhaiBao_Reskin_job_Setting() {
@@ -151,15 +152,10 @@ void GameManager::XacDinh_Nextlevel() {
 }
 
 void GameManager::PlayLevelMusic() {
-  // The sound manager's level music (UpdateMusic_To_PlayMusic) is reached here once it is in the build.
-  if (serviceTypeMissing("SoundManager", "sound manager")) return;
-  kb::Component* sm = findService(world(), "SoundManager");
-  if (!sm) {
-    kb::logWarning("GameManager: no sound manager in the scene; the level plays without music");
-    return;
-  }
-  if (!sm->invoke("UpdateMusic_To_PlayMusic"))
-    kb::logError("GameManager: the sound manager has no operation UpdateMusic_To_PlayMusic");
+  if (SoundManager* sm = SoundManager::instance.get())
+    sm->UpdateMusic_To_PlayMusic();
+  else
+    kb::logWarning("GameManager: no sound manager; the level plays without music");
 }
 
 void GameManager::Call_txtLevel() {

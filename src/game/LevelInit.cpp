@@ -1,5 +1,7 @@
 #include "game/LevelInit.h"
 
+#include "audio/AudioPlayer.h"
+#include "camera/CameraFollow.h"
 #include "game/GameManager.h"
 #include "game/GameSettings.h"
 #include "platform/content/Content.h"
@@ -19,10 +21,6 @@ void LevelInit::describe(kb::TypeBuilder<LevelInit>& t) {
 }
 
 namespace {
-bool sceneHas(kb::World& w, std::string_view typeName) {
-  const kb::TypeInfo* t = kb::TypeRegistry::find(typeName);
-  return t && w.findComponent(*t) != nullptr;
-}
 void cloneAtOrigin(kb::World& w, std::string_view templateName) {
   kb::SceneObject* o = kb::Content::of(w).instantiate(templateName);
   if (o) o->transform().setPositionAndRotation(kb::Vec3(0.0f), kb::identityQuat());
@@ -35,10 +33,10 @@ void LevelInit::onCreate() {
     world().clock().setTimeScale(settings->timeScale);
     world().clock().setTargetFrameRate(settings->framerate);
   }
-  if (createAudioPlayer && !sceneHas(world(), "AudioPlayer")) cloneAtOrigin(world(), "AudioPlayer");
+  if (createAudioPlayer && !world().findComponent<AudioPlayer>()) cloneAtOrigin(world(), "AudioPlayer");
   if (createInputManager && !world().findComponent<InputManager>()) cloneAtOrigin(world(), "InputManager");
   if (createUI && !GameManager::findScreenManager(world())) cloneAtOrigin(world(), "UI");
-  if (createGameCamera && !sceneHas(world(), "CameraFollow")) cloneAtOrigin(world(), "GameCamera");
+  if (createGameCamera && !world().findComponent<CameraFollow>()) cloneAtOrigin(world(), "GameCamera");
   if (showMenuAtStart.empty()) return;
   auto* screens = dynamic_cast<IScreenManager*>(GameManager::findScreenManager(world()));
   if (screens)

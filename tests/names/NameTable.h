@@ -84,11 +84,7 @@ inline constexpr std::array kNameTable = {
   NameRow{K::Type,      "HandPointer",     "HandPointer",           A::None, "EnemyWaveSystem (the hint)", kAwaiting},
   NameRow{K::Operation, "HandPointer",     "ActivateHandPointer",   A::None, "EnemyWaveSystem::UpdateAreaColliders", kAwaiting},
   NameRow{K::Operation, "HandPointer",     "DeActivateHandPointer", A::None, "EnemyWaveSystem::StartNewWave", kAwaiting},
-  NameRow{K::Type,      "SoundManager",    "SoundManager",          A::None, "GameManager::Check_Function_Needed, ::PlayLevelMusic", kAwaiting},
-  NameRow{K::Operation, "SoundManager",    "UpdateMusic_To_PlayMusic", A::None, "GameManager::PlayLevelMusic", kAwaiting},
   NameRow{K::Type,      "AdsManager",      "AdsManager",            A::None, "GameManager::Check_Function_Needed", kAwaiting},
-  NameRow{K::Type,      "AudioPlayer",     "AudioPlayer",           A::None, "LevelInit", kAwaiting},
-  NameRow{K::Type,      "CameraFollow",    "CameraFollow",          A::None, "LevelInit"},
 
   // The diamond wallet, refreshed by the diamond pickup.
   NameRow{K::Type,      "An_Diamond",      "An_Diamond",            A::None, "DiamondPickup::AddDiamond", kAwaiting},
