@@ -104,6 +104,8 @@ int main(int argc, char** argv) {
   app.add_option("--script", opt.scriptPath, "Run the timed commands of FILE");
   app.add_option("--data-dir", opt.dataDir, "Directory of the settings store (default: XDG data dir)");
   app.add_option("--screenshot", opt.screenshotPath, "Write a PNG of the last frame to FILE");
+  app.add_option("--audio-out", opt.audioOutPath,
+                 "Render the run's sound through the loopback output into the WAV FILE and print its levels");
   bool bot = false;
   BenchOptions bench;
   bench.n = 0;
