@@ -4,6 +4,8 @@
 #include <stb/stb_image_write.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "platform/core/Log.h"
 
@@ -55,23 +57,61 @@ Image Image::filled(int width, int height, Color fill) {
 }
 
 Image Image::loadFile(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    logWarning("RENDER: [{}] could not load image (not a regular file), using no texture", path);
+    return {};
+  }
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec || size > kMaxImageFileBytes) {
+    logWarning("RENDER: [{}] could not load image (larger than {} bytes), using no texture", path,
+               kMaxImageFileBytes);
+    return {};
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::vector<char> bytes(static_cast<std::size_t>(size));
+  if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
+    logWarning("RENDER: [{}] could not load image (read failed), using no texture", path);
+    return {};
+  }
+  return decode(bytes.data(), bytes.size(), path);
+}
+
+Image Image::decode(const void* bytes, std::size_t size, const std::string& name) {
   Image img;
-  int w = 0, h = 0, channels = 0;
-  stbi_uc* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
-  if (!data) {
-    const char* why = stbi_failure_reason();
-    logWarning("RENDER: [{}] could not load image ({}), using no texture", path, why ? why : "unknown");
+  if (size == 0 || size > kMaxImageFileBytes) {
+    logWarning("RENDER: [{}] could not load image ({} bytes), using no texture", name, size);
     return img;
   }
-  if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) {
-    logWarning("RENDER: [{}] image size {}x{} not supported, using no texture", path, w, h);
-    stbi_image_free(data);
+  const auto* data = static_cast<const stbi_uc*>(bytes);
+  const int length = static_cast<int>(size);
+  int w = 0, h = 0, channels = 0;
+  // The header's size first: stb_image allocates the whole declared image before it decodes a row.
+  if (!stbi_info_from_memory(data, length, &w, &h, &channels)) {
+    const char* why = stbi_failure_reason();
+    logWarning("RENDER: [{}] could not load image ({}), using no texture", name, why ? why : "unknown");
+    return img;
+  }
+  if (w <= 0 || h <= 0 || w > kMaxDecodeSide || h > kMaxDecodeSide || 1LL * w * h > kMaxDecodePixels) {
+    logWarning("RENDER: [{}] image size {}x{} is above the {}x{} (at most {} pixels) decoded, using no texture",
+               name, w, h, kMaxDecodeSide, kMaxDecodeSide, kMaxDecodePixels);
+    return img;
+  }
+  stbi_uc* pixels = stbi_load_from_memory(data, length, &w, &h, &channels, 4);
+  if (!pixels) {
+    const char* why = stbi_failure_reason();
+    logWarning("RENDER: [{}] could not load image ({}), using no texture", name, why ? why : "unknown");
+    return img;
+  }
+  if (w <= 0 || h <= 0 || w > kMaxDecodeSide || h > kMaxDecodeSide || 1LL * w * h > kMaxDecodePixels) {
+    logWarning("RENDER: [{}] image size {}x{} not supported, using no texture", name, w, h);
+    stbi_image_free(pixels);
     return img;
   }
   img.width = w;
   img.height = h;
-  img.pixels.assign(data, data + size_t(w) * size_t(h) * 4);
-  stbi_image_free(data);
+  img.pixels.assign(pixels, pixels + size_t(w) * size_t(h) * 4);
+  stbi_image_free(pixels);
   return img;
 }
 
