@@ -14,6 +14,21 @@ namespace kb {
 namespace {
 uint8_t toByte(float v) { return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 constexpr int kMaxSide = 16384;
+
+// Every chunk's declared length fits in the bytes that follow it. stb_image grows its buffer to a
+// chunk's declared length before reading it, so a 100-byte file could otherwise ask for 2 GB.
+bool pngChunksFit(const unsigned char* data, std::size_t size) {
+  std::size_t at = 8;  // after the signature
+  while (at < size) {
+    if (size - at < 12) return false;  // length, type and CRC at least
+    const std::size_t length = (std::size_t(data[at]) << 24) | (std::size_t(data[at + 1]) << 16) |
+                               (std::size_t(data[at + 2]) << 8) | std::size_t(data[at + 3]);
+    if (length > size - at - 12) return false;
+    if (std::memcmp(data + at + 4, "IEND", 4) == 0) return true;
+    at += 12 + length;
+  }
+  return false;
+}
 }  // namespace
 
 Color Image::at(int x, int y) const {
@@ -85,6 +100,19 @@ Image Image::decode(const void* bytes, std::size_t size, const std::string& name
   }
   const auto* data = static_cast<const stbi_uc*>(bytes);
   const int length = static_cast<int>(size);
+  // PNG only. Debian's stb_image reads or writes out of bounds on some damaged JPEG and PNM files (a
+  // Huffman table longer than 256 codes, a 16-bit PNM: both found by fuzzing), so no other format
+  // reaches it.
+  static constexpr unsigned char kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (size < sizeof kPng || std::memcmp(data, kPng, sizeof kPng) != 0) {
+    logWarning("RENDER: [{}] could not load image (not a PNG file), using no texture", name);
+    return img;
+  }
+  if (!pngChunksFit(data, size)) {
+    logWarning("RENDER: [{}] could not load image (a PNG chunk runs past the end of the file), using no texture",
+               name);
+    return img;
+  }
   int w = 0, h = 0, channels = 0;
   // The header's size first: stb_image allocates the whole declared image before it decodes a row.
   if (!stbi_info_from_memory(data, length, &w, &h, &channels)) {

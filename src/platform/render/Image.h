@@ -34,8 +34,8 @@ struct Image {
   static constexpr long long kMaxDecodePixels = 4096LL * 4096LL;
   static constexpr std::size_t kMaxImageFileBytes = 64u << 20;
 
-  /// Loads a PNG (or any format stb_image reads) as RGBA. Logs one line and returns an empty image on
-  /// failure.
+  /// Loads a PNG file as RGBA. Logs one line and returns an empty image on failure (other formats
+  /// included: the decoder is not safe on damaged files of its other formats).
   [[nodiscard]] static Image loadFile(const std::string& path);
   /// Decodes an image file held in memory; `name` is the file named in the log line on failure.
   [[nodiscard]] static Image decode(const void* bytes, std::size_t size, const std::string& name);

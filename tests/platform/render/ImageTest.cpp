@@ -102,6 +102,18 @@ TEST(Image, ASizeAboveTheCapIsRefusedBeforeDecoding) {
   LogCapture logs;
   EXPECT_TRUE(Image::loadFile("build/test_output").empty()) << "a directory is not an image";
   EXPECT_EQ(logs.count("not a regular file"), 1) << logs.text();
+  // A 16-bit PNM and a JPEG with an overlong Huffman table make stb_image write or read past its
+  // buffers (found by fuzzing): only PNG files reach it.
+  const std::string pnm("P6\n2 1\n510\n\xff\0\0\0\0\xf7", 16);
+  EXPECT_TRUE(Image::decode(pnm.data(), pnm.size(), "fuzzed.ppm").empty());
+  const std::string jpeg("\xff\xd8\xff\xc4\x00\x14\x00\xff\xff", 9);
+  EXPECT_TRUE(Image::decode(jpeg.data(), jpeg.size(), "fuzzed.jpg").empty());
+  EXPECT_EQ(logs.count("could not load image (not a PNG file)"), 2) << logs.text();
+  // A chunk that claims 2 GB in a file of a few bytes would have stb_image allocate the 2 GB.
+  std::string claims = pngClaiming(2, 2);
+  claims.insert(claims.size() - 12, std::string("\x7f\xff\xff\xf0IDAT", 8));
+  EXPECT_TRUE(Image::decode(claims.data(), claims.size(), "claims-2gb.png").empty());
+  EXPECT_EQ(logs.count("RENDER: [claims-2gb.png] could not load image (a PNG chunk runs past the end"), 1) << logs.text();
 }
 
 TEST(Image, SpriteRectangleMapsToTextureCoordinates) {
