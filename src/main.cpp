@@ -8,9 +8,11 @@
 #include "bot/ArenaBenchmark.h"
 #include "bot/FighterBot.h"
 #include "platform/anim/ClipViewer.h"
+#include "platform/app/FrameStats.h"
 #include "platform/app/NumberText.h"
 #include "platform/app/Runner.h"
 #include "platform/core/Log.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/store/SettingsStore.h"
 
 namespace {
@@ -72,6 +74,8 @@ int main(int argc, char** argv) {
   app.add_option("--script", opt.scriptPath, "Run the timed commands of FILE");
   app.add_option("--data-dir", opt.dataDir, "Directory of the settings store (default: XDG data dir)");
   app.add_option("--screenshot", opt.screenshotPath, "Write a PNG of the last frame to FILE");
+  app.add_option("--audio-out", opt.audioOutPath,
+                 "Render the run's sound through the loopback output into the WAV FILE and print its levels");
   bool bot = false;
   BenchOptions bench;
   bench.n = 0;
@@ -83,6 +87,14 @@ int main(int argc, char** argv) {
   app.add_option("--bench-physics-hz", bench.physicsHz, "Benchmark: physics steps per second (default 50)")
       ->check(integerIn(1, 1000));
   app.add_flag("--bot", bot, "A simple player fights for you (a test tool and a demo)");
+  bool frameStats = false;
+  app.add_flag("--frame-stats", frameStats,
+               "Windowed: run uncapped (no frame cap, no vsync) and print frame-time percentiles at exit");
+  float renderScale = 0.0f;
+  app.add_option("--render-scale", renderScale,
+                 "Draw the 3D view at this fraction of the window's pixels, 0.25 to 1 (default: 1, or about "
+                 "1280x720 pixels on GL ES or a software rasteriser)")
+      ->check(realIn(0.25, 1.0));
   std::vector<std::string> viewClip;
   app.add_option("--view-clip", viewClip,
                  "Show CLIP playing on RIG (names or .json paths); with --screenshot, a contact sheet")
@@ -104,6 +116,8 @@ int main(int argc, char** argv) {
     opt.seconds = 10;
   }
   if (bot) FighterBot::installInRunner();
+  if (frameStats) kb::installFrameStats();
+  if (renderScale > 0.0f) kb::RenderSystem::windowSettings().renderScale = renderScale;
   const int status = kb::run(opt);
   kb::closeLogFile();
   return status;

@@ -65,6 +65,7 @@ void FighterBot::tick(kb::World& world) {
     InputManager::InputEvent(kb::Vec2(threat->transform().position().x < f.x ? 1.0f : -1.0f, 0.0f));
     return;
   }
+  if (!m_defending && pickups.tick(world, *fighter)) return;
   if (!target || m_defending) {
     InputManager::InputEvent(kb::Vec2(0.0f));
     return;
