@@ -21,14 +21,8 @@ void HealthPickup::onDestroy() {
 }
 
 void HealthPickup::onLateFrame() {
-  if (taken()) return;
-  refreshPlayers();
-  for (const auto& p : Players) {
-    kb::SceneObject* player = p.get();
-    if (!player || distanceTo(*player) >= pickUpRange) continue;
-    AddHealthToPlayer(player);
-    return;  // consumed once, even when two players arrive in the same frame
-  }
+  // The first player in range takes it; a second arriving in the same frame finds it gone.
+  if (kb::SceneObject* player = firstPlayerInRange()) AddHealthToPlayer(player);
 }
 
 void HealthPickup::AddHealthToPlayer(kb::SceneObject* player) {

@@ -22,6 +22,14 @@ float PickupBase::distanceTo(const kb::SceneObject& player) const {
   return glm::length(player.transform().position() - transform().position());
 }
 
+kb::SceneObject* PickupBase::firstPlayerInRange() {
+  if (m_taken) return nullptr;
+  refreshPlayers();
+  for (const auto& p : Players)
+    if (kb::SceneObject* player = p.get(); player && distanceTo(*player) < pickUpRange) return player;
+  return nullptr;
+}
+
 void PickupBase::consume() {
   m_taken = true;
   if (kb::SceneObject* e = pickupEffect.get())

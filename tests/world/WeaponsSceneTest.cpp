@@ -133,4 +133,20 @@ TEST_F(Weapons, WalkingIntoAndOutOfAWeaponsRangeOffersItOnceAndWithdrawsItOnce) 
   EXPECT_EQ(combat->itemInRange.get(), nullptr);
 }
 
+TEST_F(Weapons, HeldWeaponsKeepTheirSizeOnAFighterModelOfAnyScale) {
+  SceneObject* big = Content::of(w()).instantiate("Player/Hero");
+  ASSERT_NE(big, nullptr);
+  big->transform().setPosition(Vec3(-5, 0, 2));
+  SceneObject* model = big->findChild("Model");
+  ASSERT_NE(model, nullptr);
+  model->transform().setLocalScale(Vec3(2.0f, 1.25f, 0.5f));
+  step(2);
+  auto* bigCombat = big->getComponent<PlayerCombat>();
+  ASSERT_TRUE(bigCombat->weaponBone);
+  const Vec3 s = bigCombat->weaponBone->transform().localScale();
+  EXPECT_FLOAT_EQ(s.x, 0.5f);
+  EXPECT_FLOAT_EQ(s.y, 0.8f);
+  EXPECT_FLOAT_EQ(s.z, 2.0f);
+}
+
 }  // namespace

@@ -31,16 +31,8 @@ std::string contentPath(const std::string& relative) {
   return (Content::defaultRoot() / relative).string();
 }
 
-std::string contentName(const std::string& fullPath) {
-  const std::filesystem::path full(fullPath);
-  std::error_code ec;
-  const auto rel = std::filesystem::relative(full, Content::defaultRoot(), ec);
-  if (ec || rel.empty() || full.is_relative() || *rel.begin() == "..") return fullPath;
-  return rel.generic_string();
-}
-
 void reportLoadError(const std::string& fullPath, const LoadError& error, std::string_view whatWasDone) {
-  contentError(contentName(fullPath), error.path, error.message + "; " + std::string(whatWasDone));
+  contentError(contentFileName(fullPath), error.path, error.message + "; " + std::string(whatWasDone));
 }
 
 const Json& member(const Json& obj, const char* key, const std::string& where) {

@@ -92,7 +92,7 @@ TEST(PhysicsLayers, BadContentIsRefusedOrSkippedWithOneLineEach) {
     LogCapture log;
     EXPECT_EQ(layers.loadText(c.text, "bad.json"), c.loads) << c.text;
     EXPECT_EQ(log.countAtLeast(LogLevel::Error), c.errors) << c.text << "\n" << log.text();
-    EXPECT_EQ(log.count("bad.json"), c.errors) << c.text;
+    EXPECT_EQ(log.count("CONTENT: bad.json"), c.errors) << "read like every content file\n" << log.text();
     EXPECT_TRUE(log.contains(c.mentions)) << c.text << "\n" << log.text();
     if (!c.loads) {
       EXPECT_EQ(layers.name(0), "Default") << "a refused load keeps the table";
