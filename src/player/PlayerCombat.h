@@ -177,6 +177,8 @@ class PlayerCombat : public kb::Behaviour, public IDamagable<DamageObject>, publ
   void startLift();
   void startThrow();
   void weaponHitSomething();
+  /// Grounded for the attack rules: on the ground and not taking off.
+  bool onGroundForAttacks() const;
   void setState(UNITSTATE s);
   UNITSTATE state() const;
   bool inList(const std::vector<UNITSTATE>& list) const;
