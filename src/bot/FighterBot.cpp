@@ -179,5 +179,6 @@ void FighterBot::installInRunner() {
     std::printf("%s\n", line.c_str());
     seenEnemies().clear();
     decidedAt = -1;
+    bot = FighterBot();  // the next run in this process starts from scratch too
   });
 }

@@ -8,6 +8,7 @@
 #include "combat/AttackQuery.h"
 #include "combat/GameLinks.h"
 #include "combat/HealthSystem.h"
+#include "combat/HitCheckTrace.h"
 #include "enemies/EnemyAI.h"
 #include "enemies/EnemyManager.h"
 #include "platform/anim/Animator.h"
@@ -168,6 +169,14 @@ void PlayerCombat::playAtHead(const std::string& sfx) {
 void PlayerCombat::SetVelocity(kb::Vec3 velocity) {
   fixedVelocity = velocity;
   updateVelocity = true;
+}
+
+bool PlayerCombat::traceUnit(kb::TraceUnit& out) const {
+  out.position = transform().position();
+  out.facing = static_cast<int>(currentDirection);
+  if (const auto* h = getComponent<HealthSystem>()) out.health = h->CurrentHp;
+  out.status.emplace_back("state", stateName(state()));
+  return true;
 }
 
 kb::Transform* PlayerCombat::weaponBoneTransform() const {
@@ -369,6 +378,11 @@ void PlayerCombat::doAttack(DamageObject& d, UNITSTATE s, INPUTACTION inputActio
   lastAttackTime = static_cast<float>(world().clock().gameTime());
   lastAttackInput = inputAction;
   lastAttackDirection = currentDirection;
+  if (kb::Trace& trace = world().trace(); trace.enabled())
+    trace.event("move", {{"unit", trace.label(&object())},
+                         {"trigger", d.animTrigger},
+                         {"combo", m_lastSlot == Slot::Punch || m_lastSlot == Slot::Kick ? attackNum : -1},
+                         {"input", inputActionName(inputAction)}});
   TurnToDir(currentDirection);
   SetVelocity(kb::Vec3(0.0f));
   if (s != UNITSTATE::JUMPKICK && !isStateIn(PickUpStates, s)) schedule<&PlayerCombat::Ready>(d.duration);
@@ -411,11 +425,12 @@ void PlayerCombat::CheckForHit() {
       makeAttackBox(transform().position(), static_cast<float>(lastAttackDirection), *d, hitZRange);
   std::vector<kb::Ref<kb::SceneObject>> found;
   queryAttackBox(box, HitLayerMask, found);
+  HitCheckTrace check(world(), object(), *d);
   for (auto& ref : found) {
     kb::SceneObject* o = ref.get();
     if (!o) continue;
     if (IDamagable<DamageObject>* target = findDamagable(*o)) {
-      target->Hit(*d);
+      check.strike(*o, *target, *d);
       targetHit = true;
     }
   }
@@ -440,7 +455,7 @@ kb::Routine PlayerCombat::JumpKickRoutine() {
           continue;
         struck.emplace_back(&o);
         if (IDamagable<DamageObject>* target = findDamagable(o)) {
-          target->Hit(*d);
+          HitCheckTrace(world(), object(), *d).strike(o, *target, *d);
           if (CamShake* shake = GameLinks::onMainCamera<CamShake>(world())) shake->Shake(0.1f);
         }
       }

@@ -19,6 +19,7 @@
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 #include "platform/core/SceneObject.h"  // DamageObject.h needs it complete
+#include "platform/core/Trace.h"
 #include "player/InputAction.h"
 
 namespace kb {
@@ -27,7 +28,10 @@ class SceneObject;
 }  // namespace kb
 class InputManager;
 
-class PlayerCombat : public kb::Behaviour, public IDamagable<DamageObject>, public IWeaponBoneOwner {
+class PlayerCombat : public kb::Behaviour,
+                     public IDamagable<DamageObject>,
+                     public IWeaponBoneOwner,
+                     public kb::TraceSubject {
   KB_COMPONENT(PlayerCombat, kb::Behaviour)
  public:
   /// The fighter of the level: the most recently created combat behaviour (absent once destroyed).
@@ -164,6 +168,8 @@ class PlayerCombat : public kb::Behaviour, public IDamagable<DamageObject>, publ
 
   // IWeaponBoneOwner
   kb::Transform* weaponBoneTransform() const override;
+  // TraceSubject: position, facing, health and state.
+  bool traceUnit(kb::TraceUnit& out) const override;
 
  private:
   enum class Slot { None, Punch, Kick, JumpKick, GroundPunch, GroundKick, Lift, Throw };

@@ -133,6 +133,7 @@ kb::Routine PlayerCombat::KnockDownSequence(kb::Ref<kb::SceneObject> inflictor) 
 void PlayerCombat::Death() {
   if (isDead) return;
   isDead = true;
+  if (kb::Trace& trace = world().trace(); trace.enabled()) trace.event("death", {{"unit", trace.label(&object())}});
   PlayerLinks::callGameOver();
   if (inList(PickUpStates)) {
     Release_Enemy_Throw(1.0f);
