@@ -7,10 +7,17 @@
 
 #include "bot/ArenaBenchmark.h"
 #include "bot/FighterBot.h"
+#include "game/GLOBAL_VALUE.h"
+#include "game/LevelData.h"
 #include "platform/anim/ClipViewer.h"
+#include "platform/app/FrameStats.h"
 #include "platform/app/NumberText.h"
 #include "platform/app/Runner.h"
+#include "platform/content/Content.h"
+#include "platform/core/World.h"
+
 #include "platform/core/Log.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/store/SettingsStore.h"
 
 namespace {
@@ -50,6 +57,28 @@ void startLogFile(const std::string& dataDir) {
   if (std::string why = kb::openLogFile(dir); !why.empty()) kb::logWarning("LOG: no log file: {}", why);
 }
 
+// `--level N`: the scene of level N of the active variant, read from LevelData; N is stored as the
+// current level once the run's settings store is open (the roster, the next level and the music read it).
+bool prepareLevel(int level, kb::RunOptions& opt) {
+  std::string scene;
+  {
+    kb::World probe(kb::WorldConfig{opt.seed, true});
+    auto data = kb::Content::of(probe).loadData<LevelData>("LevelData");
+    const std::string* name = data ? data->levelSceneName(level) : nullptr;
+    if (!name) {
+      kb::logError("kerbside: --level {}: the active variant has no such level", level);
+      return false;
+    }
+    scene = *name;
+  }
+  opt.scene = scene;
+  kb::RunHooks::onWorldCreated().push_back([level](kb::World&, const kb::RunOptions&) {
+    GLOBAL_VALUE::currentLevel(level);
+    return true;
+  });
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,7 +91,10 @@ int main(int argc, char** argv) {
       ->check(realIn(0, kb::kMaxRunSeconds));
   app.add_option("--seed", opt.seed, "Seed of the random source")->check(unsignedInt());
   app.add_option("--scene", opt.scene, "Start in this scene (by name) instead of build index 0");
-  app.add_option("--level", opt.buildIndex, "Start at this build index")->check(integerIn(0, 1'000'000));
+  int level = 0;
+  app.add_option("--level", level, "Start level N of the active variant (with the chosen fighter)")
+      ->check(integerIn(1, 1'000'000));
+  app.add_option("--build-index", opt.buildIndex, "Start at this build index")->check(integerIn(0, 1'000'000));
   std::string logLevel = "warning";
   app.add_option("--log-level", logLevel,
                  "Lowest level shown on the terminal: info, warning or error (default warning); the log "
@@ -72,6 +104,8 @@ int main(int argc, char** argv) {
   app.add_option("--script", opt.scriptPath, "Run the timed commands of FILE");
   app.add_option("--data-dir", opt.dataDir, "Directory of the settings store (default: XDG data dir)");
   app.add_option("--screenshot", opt.screenshotPath, "Write a PNG of the last frame to FILE");
+  app.add_option("--audio-out", opt.audioOutPath,
+                 "Render the run's sound through the loopback output into the WAV FILE and print its levels");
   bool bot = false;
   BenchOptions bench;
   bench.n = 0;
@@ -83,6 +117,14 @@ int main(int argc, char** argv) {
   app.add_option("--bench-physics-hz", bench.physicsHz, "Benchmark: physics steps per second (default 50)")
       ->check(integerIn(1, 1000));
   app.add_flag("--bot", bot, "A simple player fights for you (a test tool and a demo)");
+  bool frameStats = false;
+  app.add_flag("--frame-stats", frameStats,
+               "Windowed: run uncapped (no frame cap, no vsync) and print frame-time percentiles at exit");
+  float renderScale = 0.0f;
+  app.add_option("--render-scale", renderScale,
+                 "Draw the 3D view at this fraction of the window's pixels, 0.25 to 1 (default: 1, or about "
+                 "1280x720 pixels on GL ES or a software rasteriser)")
+      ->check(realIn(0.25, 1.0));
   std::vector<std::string> viewClip;
   app.add_option("--view-clip", viewClip,
                  "Show CLIP playing on RIG (names or .json paths); with --screenshot, a contact sheet")
@@ -103,7 +145,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kerbside: headless run without --frames or --seconds; running 10 seconds\n");
     opt.seconds = 10;
   }
+  if (level > 0) {
+    if (!opt.scene.empty() || opt.buildIndex >= 0) {
+      std::fprintf(stderr, "kerbside: --level cannot be combined with --scene or --build-index\n");
+      return 2;
+    }
+    if (!prepareLevel(level, opt)) return 2;
+  }
   if (bot) FighterBot::installInRunner();
+  if (frameStats) kb::installFrameStats();
+  if (renderScale > 0.0f) kb::RenderSystem::windowSettings().renderScale = renderScale;
   const int status = kb::run(opt);
   kb::closeLogFile();
   return status;

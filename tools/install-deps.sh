@@ -10,6 +10,7 @@ PACKAGES=(
   nlohmann-json3-dev libcli11-dev libspdlog-dev libfmt-dev
   fonts-bebas-neue fonts-inter fonts-dejavu-core
   xvfb xauth libgl1-mesa-dri libegl-mesa0
+  libvorbis-dev
   sox libsox-fmt-all espeak-ng vorbis-tools python3
 )
 

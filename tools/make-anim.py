@@ -419,6 +419,14 @@ def weapon_attack():
                 events=[whoosh(0.14, heavy=True), hit(0.24)])
 
 
+def weapon_shoot():
+    aim = P(Torso=[0, -20, 0], Head=[0, -15, 0], UpperArm_R=[-90, 20, 0], LowerArm_R=[0, 0, 0], UpperArm_L=[-40, 0, -30])
+    kick = P(Torso=[-6, -20, 0], Head=[-4, -15, 0], UpperArm_R=[-105, 20, 0], LowerArm_R=[-10, 0, 0],
+             UpperArm_L=[-40, 0, -30])
+    return clip([(0, P()), (0.1, aim), (0.16, aim), (0.22, kick), (0.3, aim), (0.45, P())],
+                events=[ev(0.16, "SpawnProjectile", text="Items/Bullet"), ev(0.16, "CamShake", float=0.1)])
+
+
 OVERHEAD = P(UpperArm_L=[-170, 0, 10], LowerArm_L=[-25, 0, 0], UpperArm_R=[-170, 0, -10], LowerArm_R=[-25, 0, 0],
              Torso=[-4, 0, 0], Head=[-6, 0, 0])
 
@@ -487,7 +495,7 @@ CLIPS = {
     "Hit1": lambda: hit_react(1), "Hit2": lambda: hit_react(2),
     "KnockDownUp": knockdown_up, "KnockDownDown": knockdown_down, "KnockDownEnd": knockdown_end, "Lying": lying,
     "GroundHit": ground_hit, "StandUp": stand_up, "Death": death, "PickupItem": pickup_item,
-    "WeaponAttack": weapon_attack, "Lift": lift, "CarryIdle": carry_idle, "CarryWalk": carry_walk, "Throw": throw,
+    "WeaponAttack": weapon_attack, "WeaponShoot": weapon_shoot, "Lift": lift, "CarryIdle": carry_idle, "CarryWalk": carry_walk, "Throw": throw,
     "BeingCarried": being_carried,
     "EnemyAttack1": lambda: enemy_attack(1), "EnemyAttack2": lambda: enemy_attack(2), "EnemyAttack3": lambda: enemy_attack(3),
 }
@@ -546,7 +554,8 @@ def knockdown_family(extra_standup_conditions=()):
 
 
 def fighter_controller():
-    attacks = ["Punch1", "Punch2", "Punch3", "Kick1", "Kick2", "GroundPunch", "GroundKick", "WeaponAttack"]
+    attacks = ["Punch1", "Punch2", "Punch3", "Kick1", "Kick2", "GroundPunch", "GroundKick", "WeaponAttack",
+               "WeaponShoot"]
     params = [param(n, "trigger") for n in
               ["JumpUp", "Hit1", "Hit2", "Idle", "KnockDown_Up", "KnockDown_Down", "KnockDown_End", "StandUp", "Pickup",
                "PK_Pickup_Success", "PK_Pickup_Fail", "PK_Picking", "PK_Throw", "JumpKick"] + attacks]

@@ -137,7 +137,10 @@ def template(kind, k):
             {"type": "HealthSystem", "fields": {"MaxHp": k["hp"], "CurrentHp": k["hp"]}},
             {"type": "EnemyAI", "fields": ai}],
         "children": [gfx, {"name": "BlobShadow", "components": [
-            {"type": "BlobShadow", "fields": {"radius": k["radius"] * 1.6}}]}]}
+            {"type": "BlobShadow", "fields": {"radius": k["radius"] * 1.6}},
+            # Follows the hips: about 1 on the ground, growing as the enemy is thrown up.
+            {"type": "SimpleBlobShadow", "fields": {"FollowBone": "GFX/Hips", "BlobShadowSize": 0.5,
+                                                     "GroundLayerMask": ENV_BIT, "followTerrainRotation": False}}]}]}
 
 
 def main():

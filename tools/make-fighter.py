@@ -163,7 +163,12 @@ def fighter(name, spec):
                  {"type": "StateMachineFunctions"},
              ],
              "children": model},
-            {"name": "BlobShadow", "components": [{"type": "BlobShadow", "fields": {"radius": 0.45}}]},
+            {"name": "BlobShadow", "components": [
+                {"type": "BlobShadow", "fields": {"radius": 0.45}},
+                # Follows the hips: about 1 on the ground, growing as the fighter jumps.
+                {"type": "SimpleBlobShadow", "fields": {"FollowBone": "Model/Hips", "BlobShadowSize": 0.5,
+                                                         "GroundLayerMask": ENVIRONMENT,
+                                                         "followTerrainRotation": False}}]},
         ],
     }
 

@@ -66,7 +66,8 @@ ArenaRun::ArenaRun(std::uint64_t seed, int gridEnemies) {
   EnemyServices::reset();
   world = std::make_unique<kb::World>(kb::WorldConfig{seed, true});
   kb::loadScene(*world, "Arena");
-  world->step(1);
+  // The scene comes in at the end of the first frame; its wave (all five enemies) starts in the second.
+  world->step(2);
   if (gridEnemies <= 0) return;
   for (auto* e : world->findComponents<EnemyAI>()) world->destroyNow(e->object());
   // A street about four times as long as deep, a 1.5 m grid of enemies on it with a margin to the walls.

@@ -6,11 +6,19 @@
 #include <unordered_map>
 #include <vector>
 
-#include "enemies/EnemyAI.h"
-#include "platform/core/Log.h"
 #include "combat/HealthSystem.h"
+#include "enemies/AreaColliderTrigger.h"
+#include "enemies/EnemyAI.h"
+#include "enemies/EnemyWaveSystem.h"
+#include "game/GLOBAL_VALUE.h"
+#include "game/GameManager.h"
+#include "game/KillBox.h"
 #include "platform/app/Runner.h"
+#include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsLayers.h"
 #include "player/InputManager.h"
 #include "player/PlayerMovement.h"
 
@@ -19,9 +27,40 @@ namespace {
 constexpr float kStrikeDistance = 1.0f;  // x distance the bot fights from
 constexpr float kDepthTolerance = 0.25f;
 constexpr double kThreatWindow = 0.45;  // seconds after an enemy's attack starts
-constexpr float kArenaHalfWidth = 11.0f;  // the Arena's side walls stand at x = ±12
+constexpr float kPitMargin = 0.6f;       // how far the bot keeps from the edge of a pit
 
 void setDefend(bool on) { InputManager::OnDefendButtonPress(on); }
+
+// A spot inside a wall or a closed gate (bounds on the Default layer) cannot be fought from.
+bool blocked(kb::World& w, float x, float z) {
+  const std::uint32_t mask = kb::PhysicsLayers::bit(w.layers().indexOf("Default"));
+  return !kb::Physics::overlapSphere(kb::Vec3(x, 1.0f, z), 0.35f, mask, kb::QueryTriggers::Ignore).empty();
+}
+
+// The pit whose opening (a kill box's footprint, widened by the margin) holds (x, z), if any.
+const kb::BoxCollider* pitAt(kb::World& w, float x, float z) {
+  for (KillBox* k : w.findComponents<KillBox>()) {
+    const auto* c = k->getComponent<kb::BoxCollider>();
+    if (!c) continue;
+    const kb::Bounds b = c->bounds();
+    if (x > b.min.x - kPitMargin && x < b.max.x + kPitMargin && z > b.min.z - kPitMargin && z < b.max.z + kPitMargin)
+      return c;
+  }
+  return nullptr;
+}
+
+// Walks along `dir` (input axes), turned aside in depth when the next steps would lead into a pit.
+void walk(kb::World& w, kb::Vec3 f, kb::Vec2 dir) {
+  if (glm::length(dir) > 1.0f) dir = glm::normalize(dir);
+  // Input x is screen-right (world -x), input y screen-up (world -z).
+  const float ax = -dir.x * 0.9f, az = -dir.y * 0.9f;
+  if (const kb::BoxCollider* pit = pitAt(w, f.x + ax, f.z + az)) {
+    const kb::Bounds b = pit->bounds();
+    const float away = (b.min.z + b.max.z) * 0.5f > f.z ? 1.0f : -1.0f;  // screen-up away from a front pit
+    dir = glm::normalize(kb::Vec2(dir.x * 0.4f, away));
+  }
+  InputManager::InputEvent(dir);
+}
 
 }  // namespace
 
@@ -65,25 +104,36 @@ void FighterBot::tick(kb::World& world) {
     InputManager::InputEvent(kb::Vec2(threat->transform().position().x < f.x ? 1.0f : -1.0f, 0.0f));
     return;
   }
-  if (!target || m_defending) {
+  if (!m_defending && pickups.tick(world, *fighter)) return;
+  if (m_defending) {
     InputManager::InputEvent(kb::Vec2(0.0f));
+    return;
+  }
+  if (!target) {
+    // Nothing to fight: walk on into an opened gate, keeping to the middle of the street.
+    AreaColliderTrigger* gate = world.findComponent<AreaColliderTrigger>();
+    const auto* box = gate ? gate->getComponent<kb::BoxCollider>() : nullptr;
+    if (!box) {
+      InputManager::InputEvent(kb::Vec2(0.0f));
+      return;
+    }
+    const kb::Vec3 g = box->bounds().centre();
+    walk(world, f, kb::Vec2(g.x < f.x ? 1.0f : -1.0f, std::fabs(f.z) > 0.3f ? f.z : 0.0f));
     return;
   }
 
   kb::Vec3 p = target->transform().position();
   float side = f.x <= p.x ? -1.0f : 1.0f;  // stand on our current side of it
   float wantX = p.x + side * kStrikeDistance;
-  if (std::fabs(wantX) > kArenaHalfWidth)
-    wantX = p.x - side * kStrikeDistance;  // never fight from inside a wall
+  if (blocked(world, wantX, p.z) || pitAt(world, wantX, p.z))
+    wantX = p.x - side * kStrikeDistance;  // never fight from inside a wall or over a pit
   float dx = wantX - f.x, dz = p.z - f.z;
   bool lined = std::fabs(dz) < kDepthTolerance && std::fabs(dx) < 0.35f;
   bool faces = isFacingTarget(f.x, facing, p.x);
 
   if (!lined) {
     // The fighter walks screen-right toward world -x and screen-up toward world -z.
-    kb::Vec2 dir(std::fabs(dx) > 0.1f ? -dx : 0.0f, std::fabs(dz) > 0.1f ? -dz : 0.0f);
-    if (glm::length(dir) > 1.0f) dir = glm::normalize(dir);
-    InputManager::InputEvent(dir);
+    walk(world, f, kb::Vec2(std::fabs(dx) > 0.1f ? -dx : 0.0f, std::fabs(dz) > 0.1f ? -dz : 0.0f));
     return;
   }
   if (!faces) {
@@ -146,13 +196,63 @@ Tally tally(kb::World& world) {
 }
 
 bool isDecided(const Tally& t) { return (t.enemies > 0 && t.dead == t.enemies) || (t.fighter && t.hp == 0); }
+
+// A scene with a game manager is a level: it is decided by its own ends, the game-over step or the
+// last wave cleared, not by the enemies in sight (the next wave is still hidden).
+struct LevelView {
+  bool isLevel = false;
+  bool gameOver = false;
+  bool cleared = false;
+  int wave = 0, waves = 0;
+};
+LevelView levelView(kb::World&) {
+  LevelView v;
+  GameManager* gm = GameManager::instance.get();
+  if (!gm) return v;
+  v.isLevel = true;
+  v.gameOver = gm->isGameover;
+  if (EnemyWaveSystem* ws = EnemyWaveSystem::instance.get()) {
+    v.waves = static_cast<int>(ws->EnemyWaves.size());
+    v.wave = ws->currentWave;
+    v.cleared = ws->currentWave >= v.waves;
+  }
+  return v;
+}
+
+struct RunState {
+  double decidedAt = -1;
+  std::string scene;     // the scene the run was decided in
+  std::string decision;  // the outcome as it stood then
+  int level = 0;         // the stored level when that scene started
+};
+RunState& runState() {
+  static RunState s;
+  return s;
+}
 }  // namespace
 
-bool FighterBot::decided(kb::World& world) { return isDecided(tally(world)); }
+bool FighterBot::decided(kb::World& world) {
+  const LevelView v = levelView(world);
+  if (v.isLevel) return v.gameOver || v.cleared;
+  return isDecided(tally(world));
+}
 
 std::string FighterBot::outcome(kb::World& world) {
   Tally t = tally(world);
   const double s = world.clock().gameTime();
+  const LevelView v = levelView(world);
+  if (v.isLevel) {
+    const int level = runState().level > 0 ? runState().level : GLOBAL_VALUE::currentLevel();
+    if (v.gameOver)
+      return fmt::format("BOT: lost level {} after {:.1f} s: the fighter died in wave {} of {}, {} enemies down",
+                         level, s, std::min(v.wave + 1, v.waves), v.waves, t.dead);
+    if (v.cleared)
+      return fmt::format("BOT: won level {} after {:.1f} s: all {} waves cleared, {} enemies down, the fighter at "
+                         "{}/{} HP",
+                         level, s, v.waves, t.dead, t.hp, t.maxHp);
+    return fmt::format("BOT: undecided in level {} after {:.1f} s: wave {} of {}, {} enemies down", level, s,
+                       std::min(v.wave + 1, v.waves), v.waves, t.dead);
+  }
   if (!t.fighter) return fmt::format("BOT: undecided after {:.1f} s: no fighter in scene '{}'", s, world.sceneName());
   if (t.hp == 0)
     return fmt::format("BOT: lost after {:.1f} s: the fighter died with {} of {} enemies down", s, t.dead, t.enemies);
@@ -165,20 +265,34 @@ std::string FighterBot::outcome(kb::World& world) {
 
 void FighterBot::installInRunner() {
   static FighterBot bot;
-  static double decidedAt = -1;
   kb::RunHooks::onFrameEnd().push_back([](kb::World& w) {
+    RunState& run = runState();
+    if (run.decidedAt < 0 && GameManager::instance && run.level == 0) run.level = GLOBAL_VALUE::currentLevel();
     bot.tick(w);
-    Tally t = tally(w);  // notes enemies as they appear
-    if (decidedAt < 0 && isDecided(t)) decidedAt = w.clock().gameTime();
-    return decidedAt < 0 || w.clock().gameTime() < decidedAt + 1.0;
+    tally(w);  // notes enemies as they appear
+    if (run.decidedAt < 0 && decided(w)) {
+      run.decidedAt = w.clock().gameTime();
+      run.scene = w.sceneName();
+      run.decision = outcome(w);
+    }
+    if (run.decidedAt < 0) return true;
+    // A won level runs on until the next level's scene is in (or the final menu shows), a lost one
+    // until the game-over menu shows; an Arena fight one more second.
+    const double grace = run.level > 0 ? 4.0 : 1.0;
+    return w.sceneName() == run.scene && w.clock().gameTime() < run.decidedAt + grace;
   });
   kb::RunHooks::onRunEnd().push_back([](kb::World& w) {
+    RunState& run = runState();
     // The outcome is the run's result, not a diagnostic: it goes to stdout whatever the log level.
-    const std::string line = outcome(w);
+    std::string line = run.decidedAt >= 0 ? run.decision : outcome(w);
+    if (run.level > 0)
+      line += fmt::format("; stored currentLevel {}, levelReach {}", GLOBAL_VALUE::currentLevel(),
+                          GLOBAL_VALUE::levelReach());
+    if (run.decidedAt >= 0 && w.sceneName() != run.scene) line += fmt::format("; next scene {}", w.sceneName());
     kb::logInfo(line);
     std::printf("%s\n", line.c_str());
     seenEnemies().clear();
-    decidedAt = -1;
-    bot = FighterBot();  // the next run in this process starts from scratch too
+    run = RunState{};
+    bot = FighterBot{};  // the next run starts from the same state
   });
 }

@@ -2,12 +2,15 @@
 // FighterBot: a simple player for tests and demos. Each frame it looks at the fighter and the enemies
 // and raises the same input events a player would (the InputManager's movement and combat events and
 // the defend flag): it walks to the nearest enemy, lines up in depth, faces it, punches and kicks in
-// combos, blocks when an enemy winds up an attack nearby, and hits enemies lying on the ground.
+// combos, blocks when an enemy winds up an attack nearby, and hits enemies lying on the ground. Between
+// blows it uses the floor items it passes (BotPickups).
 // While it plays it switches off the scene's InputManager, whose keyboard pass would otherwise raise an
 // idle movement event every frame. It is a tool, not part of the game's rules.
 
 #include <cstdint>
 #include <string>
+
+#include "bot/BotPickups.h"
 
 namespace kb {
 class World;
@@ -28,6 +31,7 @@ class FighterBot {
 
   int punchesThrown = 0;
   int blocks = 0;
+  BotPickups pickups;
 
  private:
   std::int64_t m_nextPress = 0;  // frame of the next combat press

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio/AudioSource.h"
+#include "audio/GlobalAudioPlayer.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
@@ -19,20 +19,6 @@ SoundPlayer& soundPlayer() {
   return player;
 }
 
-// Until the level's audio player exists: one temporary object per sound, removed once it has played.
-void playBuiltIn(std::string_view name, const kb::Vec3* position) {
-  kb::World* world = kb::World::current();
-  if (!world) return;
-  kb::SceneObject& o = world->createObject("SFX " + std::string(name));
-  if (position) o.transform().setPosition(*position);
-  auto* source = o.addComponent<kb::AudioSource>();
-  source->playOnEnable = false;
-  source->spatialBlend = position ? 1.0f : 0.0f;
-  source->minDistance = 4.0f;
-  source->playOneShot("sounds/" + std::string(name) + ".ogg");
-  world->destroy(o, 3.0f);
-}
-
 }  // namespace
 
 void setSoundPlayer(SoundPlayer player) { soundPlayer() = std::move(player); }
@@ -42,7 +28,7 @@ void PlaySFXAtPosition(std::string_view name, kb::Vec3 position) {
   if (soundPlayer())
     soundPlayer()(name, &position);
   else
-    playBuiltIn(name, &position);
+    GlobalAudioPlayer::PlaySFXAtPosition(name, position);
 }
 
 void PlaySFX(std::string_view name) {
@@ -50,7 +36,7 @@ void PlaySFX(std::string_view name) {
   if (soundPlayer())
     soundPlayer()(name, nullptr);
   else
-    playBuiltIn(name, nullptr);
+    GlobalAudioPlayer::PlaySFX(name);
 }
 
 kb::Camera* mainCamera(kb::World& world) {

@@ -1,7 +1,7 @@
 #pragma once
 // How the combat code reaches services that other subsystems own: sounds by name (the level's audio
-// player), the main camera and the camera effects on it (by type: `onMainCamera<CamShake>(world)`).
-// Each call first checks that the other side exists and does nothing otherwise.
+// catalogue, through GlobalAudioPlayer), the main camera and the camera effects on it (by type:
+// `onMainCamera<CamShake>(world)`). Each call first checks that the other side exists and does nothing otherwise.
 
 #include <functional>
 #include <string_view>
@@ -20,8 +20,8 @@ namespace GameLinks {
 /// Plays a sound by name: at a world position, or (position absent) on the player's own source.
 using SoundPlayer = std::function<void(std::string_view name, const kb::Vec3* position)>;
 
-/// Installs the sound player (the audio subsystem's facade); an empty function restores the built-in
-/// one, which plays content/sounds/<name>.ogg from a temporary object that removes itself.
+/// Installs another sound player (tests that record what was asked for); an empty function restores
+/// the level's catalogue, reached through GlobalAudioPlayer.
 void setSoundPlayer(SoundPlayer player);
 /// A sound by name at a world position. The empty name plays nothing.
 void PlaySFXAtPosition(std::string_view name, kb::Vec3 position);

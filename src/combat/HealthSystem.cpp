@@ -9,7 +9,9 @@ KB_DEFINE_COMPONENT(HealthSystem, "HealthSystem")
 
 void HealthSystem::describe(kb::TypeBuilder<HealthSystem>& t) {
   t.field("MaxHp", &HealthSystem::MaxHp)
+      .positive()
       .field("CurrentHp", &HealthSystem::CurrentHp)
+      .nonNegative()
       .field("invulnerable", &HealthSystem::invulnerable);
   t.op("SubstractHealth", &HealthSystem::SubstractHealth)
       .op("AddHealth", &HealthSystem::AddHealth)
@@ -19,7 +21,8 @@ void HealthSystem::describe(kb::TypeBuilder<HealthSystem>& t) {
 void HealthSystem::SubstractHealth(int damage) {
   if (!invulnerable) {
     const int before = CurrentHp;
-    CurrentHp = std::clamp(CurrentHp - damage, 0, std::max(MaxHp, 0));
+    // In 64 bits: a damage of INT_MIN (a script or a modded table) must not overflow the subtraction.
+    CurrentHp = static_cast<int>(std::clamp<long long>(static_cast<long long>(CurrentHp) - damage, 0, std::max(MaxHp, 0)));
     traceChange(before);
     if (CurrentHp == 0) object().sendMessage("Death");
   }
@@ -28,7 +31,7 @@ void HealthSystem::SubstractHealth(int damage) {
 
 void HealthSystem::AddHealth(int amount) {
   const int before = CurrentHp;
-  CurrentHp = std::clamp(CurrentHp + amount, 0, std::max(MaxHp, 0));
+  CurrentHp = static_cast<int>(std::clamp<long long>(static_cast<long long>(CurrentHp) + amount, 0, std::max(MaxHp, 0)));
   traceChange(before);
   SendUpdateEvent();
 }

@@ -156,7 +156,7 @@ void EnemyAI::Death() {
     startRoutine(GroundHit());
   else
     animTrigger("Death");
-  EnemyServices::playSFX(SFX_Deadth, transform().position());
+  EnemyServices::playSFX(toString(SFX_Deadth), transform().position());
   if (animator) startRoutineOn(animator->object(), animator->FlickerOut(2.0f));
   enemyState = UNITSTATE::DEATH;
   world().trace().publish("enemyDeath", object().name());

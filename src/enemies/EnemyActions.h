@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/SFX_Clip.h"
 #include "combat/DamageObject.h"
 #include "combat/UnitState.h"
 #include "enemies/EnemyTactic.h"
@@ -42,9 +43,9 @@ class EnemyActions : public kb::Behaviour, public IDamagable<DamageObject> {
   kb::Ref<kb::SceneObject> GFX;          ///< authored; not read
   kb::Ref<kb::RigidBody> rb;             ///< authored
   kb::Ref<kb::CapsuleCollider> capsule;  ///< authored: drives ground, wall, cliff and spread tests
-  /// Sound names (members of the sound catalogue, played by name).
-  std::string SFX_Ahh = "Player_Ahh";
-  std::string SFX_Deadth = "EnemyDeath";
+  /// Sounds, played by the member's name through the level's catalogue.
+  SFX_Clip SFX_Ahh = SFX_Clip::Player_Ahh;
+  SFX_Clip SFX_Deadth = SFX_Clip::EnemyDeath;
   std::vector<DamageObject> AttackList;  ///< authored; at least one record
   bool PickRandomAttack = false;
   float hitZRange = 2.0f;

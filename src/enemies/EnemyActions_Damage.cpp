@@ -168,7 +168,7 @@ void EnemyActions::BePickedUp() {
 void EnemyActions::ThrownCry() {
   if (enemyState != UNITSTATE::PK_BePICKUP) return;
   kb::logInfo("he throwed me!");
-  EnemyServices::playSFX(SFX_Ahh);
+  EnemyServices::playSFX(toString(SFX_Ahh));
 }
 
 void EnemyActions::Throw_Me_Push(float) {

@@ -35,11 +35,17 @@ void Enemy_Para::describe(kb::TypeBuilder<Enemy_Para>& t) {
   t.field("GhiChu", &Enemy_Para::GhiChu)
       .field("Level", &Enemy_Para::Level)
       .field("MaxHp", &Enemy_Para::MaxHp)
+      .positive()
       .field("WalkSpeed", &Enemy_Para::WalkSpeed)
+      .nonNegative()
       .field("Damage_Attack1", &Enemy_Para::Damage_Attack1)
+      .nonNegative()
       .field("Damage_Attack2", &Enemy_Para::Damage_Attack2)
+      .nonNegative()
       .field("Damage_Attack3", &Enemy_Para::Damage_Attack3)
+      .nonNegative()
       .field("HitZ_Range", &Enemy_Para::HitZ_Range)
+      .nonNegative()
       .field("DefendChance", &Enemy_Para::DefendChance);
 }
 

@@ -59,7 +59,6 @@ void PlayerCombat::describe(kb::TypeBuilder<PlayerCombat>& t) {
       .field("defenceHitSFX", &PlayerCombat::defenceHitSFX)
       .field("currentDirection", &PlayerCombat::currentDirection)
       .field("itemInRange", &PlayerCombat::itemInRange)
-      .field("currentWeapon", &PlayerCombat::currentWeapon)
       .field("defendDirection", &PlayerCombat::defendDirection)
       .field("continuePunchCombo", &PlayerCombat::continuePunchCombo)
       .field("continueKickCombo", &PlayerCombat::continueKickCombo)
@@ -83,6 +82,11 @@ void PlayerCombat::describe(kb::TypeBuilder<PlayerCombat>& t) {
   t.op("Ready", &PlayerCombat::Ready)
       .op("CheckForHit", &PlayerCombat::CheckForHit)
       .op("Death", &PlayerCombat::Death)
+      .op("ItemInRange", &PlayerCombat::ItemInRange)
+      .op("ItemOutOfRange", &PlayerCombat::ItemOutOfRange)
+      .op("interactWithItem", &PlayerCombat::interactWithItem)
+      .op("pickupItem", &PlayerCombat::pickupItem)
+      .op("useCurrentWeapon", &PlayerCombat::useCurrentWeapon)
       .op("Check4PickUp", &PlayerCombat::Check4PickUp)
       .op("Check4Throw", &PlayerCombat::Check4Throw)
       .op("Release_Enemy_Throw", &PlayerCombat::Release_Enemy_Throw)
@@ -115,6 +119,8 @@ DamageObject* PlayerCombat::record(Slot slot, int index) const {
       return &self->PK_Picking;
     case Slot::Throw:
       return &self->PK_Throw;
+    case Slot::Weapon:
+      return self->currentWeapon ? &self->currentWeapon->damageObject : nullptr;
   }
   return nullptr;
 }
@@ -143,6 +149,8 @@ void PlayerCombat::setLastAttack(const DamageObject& d) {
     m_lastSlot = Slot::Lift;
   else if (&d == &PK_Throw)
     m_lastSlot = Slot::Throw;
+  else if (currentWeapon && &d == &currentWeapon->damageObject)
+    m_lastSlot = Slot::Weapon;
   else {
     kb::logError("PlayerCombat: a move record that is not one of '{}''s own was refused", object().name());
     m_lastSlot = Slot::None;
@@ -229,6 +237,7 @@ void PlayerCombat::onFirstFrame() {
     KnockdownUpForce = gm->KnockDown_UP_Player;
     KnockbackForce = gm->KnockDown_Force_Player;
   }
+  scaleWeaponBone();
 }
 
 void PlayerCombat::onFrame() {
@@ -287,12 +296,12 @@ void PlayerCombat::CombatInputEvent(INPUTACTION action) {
   const bool grounded = onGroundForAttacks();
   // The action button picks up an item only when no lying enemy claims it for the lift.
   if (action == INPUTACTION::PK_PICKUP && !isEnemyDown_inRange && itemInRange && grounded) {
-    pickupItem();
+    pickUpOfferedItem();
     return;
   }
   // A held weapon replaces the punch chain.
   if (action == INPUTACTION::PUNCH && grounded && currentWeapon) {
-    weaponAttack();
+    useCurrentWeapon();
     return;
   }
   // A lying enemy ahead can only be hit by a ground attack (ordinary blows pass over it).

@@ -2,13 +2,15 @@
 // PlayerCombat: the fighter's combat behaviour. It turns combat input into moves (two combo chains, the
 // jump kick, attacks on a lying enemy), blocks, chains combos when a move ends, checks what a move hits,
 // and takes the blows of enemies and projectiles (hit reaction, knockdown, death, deadly ground).
-// Weapons, floor items and lifting enemies use the fields and operations marked so below; they do
-// nothing until those parts of the game exist.
+// It also picks up floor items and carries, uses and wears out a weapon. Lifting enemies uses the
+// fields and operations marked so below; they do nothing until that part of the game exists.
 //
 // Sources: PlayerCombat.cpp (set-up, input, moves, hit check), PlayerCombat_Damage.cpp (blows taken,
-// knockdown, death, ground probes), PlayerCombat_Carry.cpp (weapons, items, lifting).
+// knockdown, death, ground probes), PlayerCombat_Weapons.cpp (floor items, weapons),
+// PlayerCombat_Carry.cpp (lifting).
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "platform/core/SceneObject.h"  // DamageObject.h needs it complete
 #include "platform/core/Trace.h"
 #include "player/InputAction.h"
+#include "player/Weapon.h"
 
 namespace kb {
 class RigidBody;
@@ -71,7 +74,7 @@ class PlayerCombat : public kb::Behaviour,
   std::string defenceHitSFX;
   DIRECTION currentDirection = static_cast<DIRECTION>(0);
   kb::Ref<kb::SceneObject> itemInRange;                   ///< the floor item offered
-  kb::Ref<kb::Behaviour> currentWeapon;                   ///< the held weapon's behaviour
+  std::optional<Weapon> currentWeapon;                    ///< the held weapon (not authored)
   DIRECTION defendDirection = static_cast<DIRECTION>(0);  ///< not used
   bool continuePunchCombo = false;
   bool continueKickCombo = false;
@@ -143,7 +146,8 @@ class PlayerCombat : public kb::Behaviour,
   /// The nearest faced active enemy within GroundAttackDistance lies on the ground.
   bool NearbyEnemyDown() const;
   void SetVelocity(kb::Vec3 velocity);
-  kb::Behaviour* GetCurrentWeapon() const { return currentWeapon.get(); }
+  /// The held weapon; nullptr when the hand is empty.
+  Weapon* GetCurrentWeapon() { return currentWeapon ? &*currentWeapon : nullptr; }
 
   // [SECTION] Blows taken, knockdown, death
   void Hit(DamageObject& d) override;
@@ -158,7 +162,23 @@ class PlayerCombat : public kb::Behaviour,
   /// Capsule overlap of the lower half of the capsule against the game manager's deadly ground.
   bool IsGround_Dead() const;
 
-  // [SECTION] Weapons, items, lifting (no effect until those exist in the game)
+  // [SECTION] Floor items and weapons
+  /// The named message "ItemInRange" from a floor item: `item` is offered.
+  void ItemInRange(kb::SceneObject* item);
+  /// The named message "ItemOutOfRange": withdraws the offer when `item` is the one offered.
+  void ItemOutOfRange(kb::SceneObject* item);
+  /// Starts the pick-up move when an item is offered ("pickupItem" follows after 0.2 s).
+  void interactWithItem();
+  /// Scheduled call "pickupItem": sends the offered item "OnPickup" with this fighter's root.
+  void pickupItem();
+  /// Takes `weapon` into the hand (the weapon floor item hands it over).
+  void equipWeapon(Weapon weapon);
+  /// The weapon move; nothing when no weapon is held.
+  void useCurrentWeapon();
+  /// Removal routine: after `delay` seconds the held weapon breaks and the hand is empty.
+  kb::Routine destroyCurrentWeapon(float delay);
+
+  // [SECTION] Lifting (no effect until it exists in the game)
   void Check4PickUp();
   void Check4Throw();
   /// Lets go of a carried enemy with `_forcePush`; nothing when none is carried.
@@ -172,14 +192,14 @@ class PlayerCombat : public kb::Behaviour,
   bool traceUnit(kb::TraceUnit& out) const override;
 
  private:
-  enum class Slot { None, Punch, Kick, JumpKick, GroundPunch, GroundKick, Lift, Throw };
+  enum class Slot { None, Punch, Kick, JumpKick, GroundPunch, GroundKick, Lift, Throw, Weapon };
   DamageObject* record(Slot slot, int index) const;
   void setLastAttack(const DamageObject& d);
   void punchChainStep();
   void kickChainStep();
   void jumpKick();
-  void pickupItem();
-  void weaponAttack();
+  void pickUpOfferedItem();
+  void scaleWeaponBone();
   void startLift();
   void startThrow();
   void weaponHitSomething();
@@ -194,4 +214,5 @@ class PlayerCombat : public kb::Behaviour,
   Slot m_lastSlot = Slot::None;
   int m_lastIndex = 0;
   kb::RoutineId m_knockdown = 0;
+  int m_weaponSerial = 0;  ///< counts equipped weapons, so a removal only ever breaks the one it was for
 };

@@ -1,13 +1,7 @@
-// PlayerCombat: weapons, floor items and lifting enemies. The weapons, items and liftable enemies are
-// not in the game yet: these steps keep their places in the rules and do nothing.
+// PlayerCombat: lifting enemies. Liftable enemies are not in the game yet: these steps keep their
+// places in the rules and do nothing.
 
 #include "player/PlayerCombat.h"
-
-void PlayerCombat::pickupItem() {}
-
-void PlayerCombat::weaponAttack() {}
-
-void PlayerCombat::weaponHitSomething() {}
 
 void PlayerCombat::startLift() {}
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "combat/DamageObject.h"
 #include "combat/HealthSystem.h"
 #include "combat/MathUtilities.h"
@@ -136,6 +138,16 @@ TEST_F(CombatCore, NegativeDamageHealsUpToMaxAndTheEventCarriesTheFraction) {
   events.clear();
   step();
   EXPECT_EQ(events.size(), 1u) << "the first frame announces the starting value";
+}
+
+TEST_F(CombatCore, ExtremeAmountsClampInsteadOfOverflowing) {
+  auto& h = unit(20);
+  h.SubstractHealth(std::numeric_limits<int>::min());
+  EXPECT_EQ(h.CurrentHp, 20) << "the most negative damage heals to the maximum";
+  h.AddHealth(std::numeric_limits<int>::min());
+  EXPECT_EQ(h.CurrentHp, 0);
+  h.AddHealth(std::numeric_limits<int>::max());
+  EXPECT_EQ(h.CurrentHp, 20);
 }
 
 TEST(MathUtilitiesCurves, EndpointsMidpointsAndClamping) {

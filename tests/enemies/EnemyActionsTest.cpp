@@ -40,7 +40,7 @@ TEST_F(EnemyActionsTest, StateListsAndDefaultsAreThoseOfTheDesign) {
   EXPECT_EQ(a.knockdownHitCount, 3);
   EXPECT_EQ(static_cast<int>(a.currentDirection), 0);
   EXPECT_TRUE(a.randomizeValues);
-  EXPECT_EQ(a.SFX_Deadth, "EnemyDeath");
+  EXPECT_EQ(a.SFX_Deadth, SFX_Clip::EnemyDeath);
   std::vector<std::string> names;
   EnemyActions::staticType().forEachField([&](const FieldInfo& f) { names.push_back(f.name); });
   ASSERT_EQ(names.size(), 66u);  // the behaviour's `enabled` and the design's 65 fields

@@ -55,13 +55,14 @@ inline constexpr std::array kNameTable = {
   NameRow{K::Operation, "PlayerCombat",   "Check4Throw",    A::None,  "UnitAnimator::Check4Throw"},
   NameRow{K::Operation, "EnemyAI",        "ReadyEvent",     A::None,  "UnitAnimator::Ready (enemy)"},
   NameRow{K::Operation, "EnemyAI",        "CheckForHit",    A::None,  "UnitAnimator::Check4Hit (enemy)"},
-  NameRow{K::Type,      "ProjectileSpawnPos", "ProjectileSpawnPos", A::None, "UnitAnimator::SpawnProjectile", kAwaiting},
+  NameRow{K::Type,      "ProjectileSpawnPos", "ProjectileSpawnPos", A::None, "UnitAnimator::SpawnProjectile"},
 
   // Named messages and their receivers.
   NameRow{K::Message,   "PlayerCombat",   "Death",          A::None,  "HealthSystem::SubstractHealth"},
   NameRow{K::Message,   "PlayerMovement", "Death",          A::None,  "HealthSystem::SubstractHealth"},
   NameRow{K::Message,   "EnemyAI",        "Death",          A::None,  "HealthSystem::SubstractHealth"},
   NameRow{K::Message,   "UnitAnimator",   "Ready",          A::None,  "StateMachineFunctions::OnStateExit"},
+  NameRow{K::Message,   "WeaponPickup",   "OnPickup",       A::Object, "PlayerCombat::pickupItem"},
 
   // Scheduled calls by name go here; the game's own are typed (schedule<&T::op>, checked when compiled).
 
@@ -70,15 +71,24 @@ inline constexpr std::array kNameTable = {
   NameRow{K::Field,     "PlayerMovement", "jumpInProgress", A::None,  "EnemyActions::ATTACK"},
 
   // The wave system and the game manager, read by the enemies.
-  NameRow{K::Type,      "EnemyWaveSystem", "EnemyWaveSystem",       A::None, "EnemyServices::maxAttackers", kAwaiting},
-  NameRow{K::Field,     "EnemyWaveSystem", "MaxAttackers",          A::None, "EnemyServices::maxAttackers", kAwaiting},
-  NameRow{K::Type,      "GameManager",     "GameManager",           A::None, "EnemyServices", kAwaiting},
-  NameRow{K::Field,     "GameManager",     "DeadGround_Layer",      A::None, "EnemyServices::deadGroundMask", kAwaiting},
-  NameRow{K::Field,     "GameManager",     "isPickupGame",          A::None, "EnemyServices::pickupGameTuning", kAwaiting},
-  NameRow{K::Field,     "GameManager",     "KnockDown_Hit_Enemy",   A::None, "EnemyServices::pickupGameTuning", kAwaiting},
-  NameRow{K::Field,     "GameManager",     "KnockDown_UP_Enemy",    A::None, "EnemyServices::pickupGameTuning", kAwaiting},
-  NameRow{K::Field,     "GameManager",     "KnockDown_Force_Enemy", A::None, "EnemyServices::pickupGameTuning", kAwaiting},
-  NameRow{K::Field,     "GameManager",     "CameraPos",             A::None, "CameraFollow::cameraStyle", kAwaiting},
+  NameRow{K::Type,      "EnemyWaveSystem", "EnemyWaveSystem",       A::None, "EnemyServices::maxAttackers"},
+  NameRow{K::Field,     "EnemyWaveSystem", "MaxAttackers",          A::None, "EnemyServices::maxAttackers"},
+  NameRow{K::Type,      "GameManager",     "GameManager",           A::None, "EnemyServices"},
+  NameRow{K::Field,     "GameManager",     "DeadGround_Layer",      A::None, "EnemyServices::deadGroundMask"},
+  NameRow{K::Field,     "GameManager",     "isPickupGame",          A::None, "EnemyServices::pickupGameTuning"},
+  NameRow{K::Field,     "GameManager",     "KnockDown_Hit_Enemy",   A::None, "EnemyServices::pickupGameTuning"},
+  NameRow{K::Field,     "GameManager",     "KnockDown_UP_Enemy",    A::None, "EnemyServices::pickupGameTuning"},
+  NameRow{K::Field,     "GameManager",     "KnockDown_Force_Enemy", A::None, "EnemyServices::pickupGameTuning"},
+  NameRow{K::Field,     "GameManager",     "CameraPos",             A::None, "CameraFollow::cameraStyle"},
+  // The level's services of subsystems still to come, reached by name until they are in the game.
+  NameRow{K::Type,      "HandPointer",     "HandPointer",           A::None, "EnemyWaveSystem (the hint)", kAwaiting},
+  NameRow{K::Operation, "HandPointer",     "ActivateHandPointer",   A::None, "EnemyWaveSystem::UpdateAreaColliders", kAwaiting},
+  NameRow{K::Operation, "HandPointer",     "DeActivateHandPointer", A::None, "EnemyWaveSystem::StartNewWave", kAwaiting},
+  NameRow{K::Type,      "AdsManager",      "AdsManager",            A::None, "GameManager::Check_Function_Needed", kAwaiting},
+
+  // The diamond wallet, refreshed by the diamond pickup.
+  NameRow{K::Type,      "An_Diamond",      "An_Diamond",            A::None, "DiamondPickup::AddDiamond", kAwaiting},
+  NameRow{K::Operation, "An_Diamond",      "Update_Diamond",        A::None, "DiamondPickup::AddDiamond", kAwaiting},
 };
 
 inline constexpr std::array kSenderTable = {

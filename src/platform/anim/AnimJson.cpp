@@ -3,8 +3,10 @@
 #include "platform/content/Content.h"
 #include "platform/content/ContentReader.h"
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace kb::anim {
@@ -29,16 +31,8 @@ std::string contentPath(const std::string& relative) {
   return (Content::defaultRoot() / relative).string();
 }
 
-std::string contentName(const std::string& fullPath) {
-  const std::filesystem::path full(fullPath);
-  std::error_code ec;
-  const auto rel = std::filesystem::relative(full, Content::defaultRoot(), ec);
-  if (ec || rel.empty() || full.is_relative() || *rel.begin() == "..") return fullPath;
-  return rel.generic_string();
-}
-
 void reportLoadError(const std::string& fullPath, const LoadError& error, std::string_view whatWasDone) {
-  contentError(contentName(fullPath), error.path, error.message + "; " + std::string(whatWasDone));
+  contentError(contentFileName(fullPath), error.path, error.message + "; " + std::string(whatWasDone));
 }
 
 const Json& member(const Json& obj, const char* key, const std::string& where) {
@@ -50,7 +44,11 @@ const Json& member(const Json& obj, const char* key, const std::string& where) {
 
 float number(const Json& v, const std::string& where) {
   if (!v.is_number()) throw LoadError{where, "expected a number"};
-  return v.get<float>();
+  // A key of 1e39 becomes an infinite float, and one infinite key makes the whole pose vanish.
+  const double d = v.get<double>();
+  if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+    throw LoadError{where, "number " + v.dump() + " is not finite or too large"};
+  return static_cast<float>(d);
 }
 
 bool boolean(const Json& v, const std::string& where) {

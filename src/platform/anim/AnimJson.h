@@ -20,9 +20,6 @@ struct LoadError {
   std::string message;
 };
 
-/// How a file is named in log lines: relative to the content folder when it lies inside it
-/// ("anim/clips/Punch1.json"), else as given.
-std::string contentName(const std::string& fullPath);
 /// "CONTENT: <file> at <path>: <what>; <whatWasDone>", as for every other content file.
 void reportLoadError(const std::string& fullPath, const LoadError& error, std::string_view whatWasDone);
 

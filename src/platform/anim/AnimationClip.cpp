@@ -1,7 +1,9 @@
 #include "platform/anim/AnimationClip.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/anim/AnimJson.h"
 #include "platform/core/Log.h"
@@ -147,7 +149,10 @@ void readEvent(AnimationClip& clip, const Json& j, std::size_t index) {
   if (j.contains("int")) {
     const Json& v = j["int"];
     if (!v.is_number_integer()) throw LoadError{where + "/int", "expected an integer"};
-    e.arg = OpArg(v.get<int>());
+    if (v.is_number_unsigned() ? v.get<std::uint64_t>() > INT_MAX
+                               : (v.get<std::int64_t>() < INT_MIN || v.get<std::int64_t>() > INT_MAX))
+      throw LoadError{where + "/int", "integer " + v.dump() + " does not fit an int"};
+    e.arg = OpArg(static_cast<int>(v.get<std::int64_t>()));
     ++args;
   }
   if (j.contains("float")) {

@@ -1,6 +1,5 @@
 #include "platform/anim/ClipEventCheck.h"
 
-#include "platform/anim/AnimJson.h"
 #include "platform/anim/AnimationClip.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/AnimatorController.h"
@@ -39,12 +38,12 @@ int ClipEventCheck::check(const AnimatorController& controller, const SceneObjec
     for (const ClipEvent& e : clip->events()) {
       if (someBehaviourTakes(animated, e.op)) continue;
       ++missing;
-      const std::string file = anim::contentName(clip->source());
+      const std::string file = contentFileName(clip->source());
       if (!m_reported.insert(file + "#" + e.op).second) continue;
       const std::string where = e.fileIndex >= 0 ? "/events/" + std::to_string(e.fileIndex) + "/op" : "";
       contentError(file, where,
                    "no behaviour of '" + animated.path() + "' has an operation '" + e.op +
-                       "' (state '" + s.name + "' of " + anim::contentName(controller.source()) +
+                       "' (state '" + s.name + "' of " + contentFileName(controller.source()) +
                        "); the event calls nothing");
     }
   }

@@ -2,12 +2,15 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <thread>
 
 #include "platform/app/SceneCatalog.h"
 #include "platform/app/Script.h"
 #include "platform/app/SmokeScene.h"
 #include "platform/app/TraceWriter.h"
+#include "platform/audio/AudioCapture.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/input/InputScript.h"
@@ -53,6 +56,27 @@ void addInputScriptCommands() {
         return parseInputCommand(command, parsed, &error);
       });
 }
+// The recording of --audio-out, and its levels on stdout (the run's result, whatever the log level).
+bool writeAudioOut(World& world, const std::string& path) {
+  const AudioCapture* capture = world.requireSystem<AudioSystem>().capture();
+  if (!capture) return false;
+  std::string error;
+  if (!capture->writeWav(path, error)) {
+    logError("kerbside: --audio-out: {}", error);
+    return false;
+  }
+  const AudioCapture::Levels l = capture->levels();
+  const auto dB = [](double v) { return v > 0 ? 20.0 * std::log10(v) : -200.0; };
+  const std::string line = fmt::format(
+      "AUDIO-OUT: {}: {:.1f} s, peak {:.3f} ({:.1f} dBFS), RMS {:.1f} dBFS, loudest tenth {:.1f} dBFS, "
+      "quietest tenth {:.1f} dBFS, {} clipped samples",
+      path, double(capture->frames()) / capture->sampleRate(), l.peak, dB(l.peak), dB(l.rms), dB(l.loudRms),
+      dB(l.quietRms), l.clipped);
+  logInfo(line);
+  std::printf("%s\n", line.c_str());
+  return true;
+}
+
 }  // namespace
 
 int run(const RunOptions& opt) {
@@ -91,7 +115,17 @@ int run(const RunOptions& opt) {
   }
   SettingsStore::setShared(std::move(store));
 
+  const bool recordAudio = !opt.audioOutPath.empty();
+  if (recordAudio) AudioSystem::overrideEngineSettings(AudioEngineSettings{AudioMode::Loopback, 48000});
   World world(WorldConfig{opt.seed, opt.headless});
+  if (recordAudio) {
+    const bool recording = world.requireSystem<AudioSystem>().startCapture();
+    AudioSystem::overrideEngineSettings(std::nullopt);
+    if (!recording) {
+      logError("kerbside: --audio-out needs OpenAL Soft's loopback output, which did not open");
+      return 1;
+    }
+  }
   if (traceFile) world.addSystem(std::make_unique<TraceWriter>(world, traceFile));
   auto* scriptSystem = new ScriptSystem(world, std::move(script));
   world.addSystem(std::unique_ptr<WorldSystem>(scriptSystem));
@@ -144,6 +178,7 @@ int run(const RunOptions& opt) {
   }
   for (auto& hook : RunHooks::onRunEnd()) hook(world);
   int status = scriptSystem->errors() > 0 ? 1 : 0;
+  if (recordAudio && !writeAudioOut(world, opt.audioOutPath)) status = 1;
   // A run stopped by --seconds (or by the window) has no frame number to wait for, and one stopped
   // before its frame number still owes the shot: draw it now.
   if (!opt.screenshotPath.empty() && (render.screenshotPending() || opt.frames < 0))

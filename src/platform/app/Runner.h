@@ -26,6 +26,7 @@ struct RunOptions {
   std::string scriptPath;
   std::string dataDir;
   std::string screenshotPath;
+  std::string audioOutPath;  ///< render the run's sound through the loopback output into this WAV
 };
 
 /// Hooks other engine folders install to join a run (create their systems, add CLI-driven behaviour).

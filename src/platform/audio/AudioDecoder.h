@@ -24,8 +24,16 @@ inline constexpr int kMaxClipChannels = 2;
 /// Every size field is checked against the bytes present; anything inconsistent is refused.
 DecodedAudio decodeWav(std::span<const uint8_t> bytes);
 
-/// Ogg Vorbis through stb_vorbis, after checking the Ogg page structure (complete pages, last page
-/// marked end-of-stream) so that truncated files are refused rather than half-played.
+/// Longest clip a decoder makes, in seconds; a few bytes of Vorbis can claim hours of audio.
+inline constexpr int kMaxClipSeconds = 600;
+
+/// Ogg Vorbis through libvorbisfile, after checking the Ogg page structure (complete pages with correct
+/// checksums, last page marked end-of-stream) so that damaged or truncated files are refused rather
+/// than half-played.
 DecodedAudio decodeOgg(std::span<const uint8_t> bytes);
+
+/// The checksum of one whole Ogg page (CRC-32, polynomial 0x04c11db7, not reflected, initial value 0;
+/// the page's own checksum field counts as zero).
+uint32_t oggPageChecksum(std::span<const uint8_t> page);
 
 }  // namespace kb::audio_detail

@@ -1,17 +1,13 @@
-// Ogg Vorbis decoding through stb_vorbis (implementation in libstb).
+// Ogg Vorbis decoding through the reference decoder (libvorbisfile).
 
 #include <fmt/core.h>
+#include <vorbis/vorbisfile.h>
 
 #include <array>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 
 #include "platform/audio/AudioDecoder.h"
-
-#define STB_VORBIS_HEADER_ONLY
-#include <stb_vorbis.h>
 
 namespace kb::audio_detail {
 namespace {
@@ -22,29 +18,9 @@ DecodedAudio fail(std::string why) {
   return d;
 }
 
-/// Ogg's page checksum: CRC-32, polynomial 0x04c11db7, not reflected, initial value 0.
-uint32_t oggCrc(std::span<const uint8_t> page) {
-  static const auto table = [] {
-    std::array<uint32_t, 256> t{};
-    for (uint32_t i = 0; i < 256; ++i) {
-      uint32_t r = i << 24;
-      for (int b = 0; b < 8; ++b) r = (r & 0x80000000u) ? (r << 1) ^ 0x04c11db7u : r << 1;
-      t[i] = r;
-    }
-    return t;
-  }();
-  uint32_t crc = 0;
-  for (size_t i = 0; i < page.size(); ++i) {
-    const uint8_t byte = (i >= 22 && i < 26) ? 0 : page[i];  // the checksum field counts as zero
-    crc = (crc << 8) ^ table[((crc >> 24) ^ byte) & 0xFF];
-  }
-  return crc;
-}
-
 /// Walks the Ogg pages: each must be complete with a correct checksum, and the last must carry the
-/// end-of-stream flag. stb_vorbis decodes a cut file up to the cut without complaint (the clip would
-/// silently shorten), and it does not check checksums: some damaged setup headers make it write out of
-/// bounds, so damaged bytes must never reach it.
+/// end-of-stream flag. The decoder itself resynchronises past a damaged page and decodes a cut file up
+/// to the cut, so without this a broken file would play as a silently shortened clip.
 const char* checkOggPages(std::span<const uint8_t> bytes) {
   constexpr size_t kHeader = 27;
   size_t pos = 0;
@@ -63,7 +39,7 @@ const char* checkOggPages(std::span<const uint8_t> bytes) {
     if (bytes.size() - pos < pageSize) return "truncated page (file cut short)";
     const uint32_t stored =
         uint32_t(p[22]) | (uint32_t(p[23]) << 8) | (uint32_t(p[24]) << 16) | (uint32_t(p[25]) << 24);
-    if (oggCrc(bytes.subspan(pos, pageSize)) != stored) return "page checksum mismatch (damaged file)";
+    if (oggPageChecksum(bytes.subspan(pos, pageSize)) != stored) return "page checksum mismatch (damaged file)";
     lastWasEnd = (flags & 0x04) != 0;
     pos += pageSize;
     ++pages;
@@ -73,48 +49,102 @@ const char* checkOggPages(std::span<const uint8_t> bytes) {
   return nullptr;
 }
 
+/// The bytes being decoded, read front to back. No seek callback: the decoder then reads the stream
+/// once, in order, instead of bisecting the file to find chained links.
+struct MemoryReader {
+  std::span<const uint8_t> bytes;
+  size_t pos = 0;
+};
+
+size_t readMemory(void* out, size_t size, size_t count, void* source) {
+  auto& r = *static_cast<MemoryReader*>(source);
+  if (size == 0) return 0;
+  const size_t items = std::min(count, (r.bytes.size() - r.pos) / size);
+  std::memcpy(out, r.bytes.data() + r.pos, items * size);
+  r.pos += items * size;
+  return items;
+}
+
+const char* openError(int code) {
+  switch (code) {
+    case OV_ENOTVORBIS: return "not a Vorbis stream";
+    case OV_EVERSION: return "unsupported Vorbis version";
+    case OV_EBADHEADER: return "damaged Vorbis header";
+    case OV_EREAD: return "read error";
+    default: return "Vorbis stream refused";
+  }
+}
+
 }  // namespace
+
+uint32_t oggPageChecksum(std::span<const uint8_t> page) {
+  static const auto table = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t r = i << 24;
+      for (int b = 0; b < 8; ++b) r = (r & 0x80000000u) ? (r << 1) ^ 0x04c11db7u : r << 1;
+      t[i] = r;
+    }
+    return t;
+  }();
+  uint32_t crc = 0;
+  for (size_t i = 0; i < page.size(); ++i) {
+    const uint8_t byte = (i >= 22 && i < 26) ? 0 : page[i];  // the checksum field counts as zero
+    crc = (crc << 8) ^ table[((crc >> 24) ^ byte) & 0xFF];
+  }
+  return crc;
+}
 
 DecodedAudio decodeOgg(std::span<const uint8_t> bytes) {
   if (const char* why = checkOggPages(bytes)) return fail(why);
-  if (bytes.size() > size_t(INT32_MAX)) return fail("file too large");
 
-  // stb_vorbis trusts the sizes in a file's setup header; a damaged one can ask malloc for gigabytes.
-  // Giving it an arena bounds every allocation it makes: a normal clip needs well under the first size.
-  std::vector<char> arena;
-  stb_vorbis* v = nullptr;
-  int error = 0;
-  for (const size_t arenaBytes : {size_t(1) << 20, size_t(16) << 20}) {
-    arena.assign(arenaBytes, 0);
-    stb_vorbis_alloc alloc{arena.data(), int(arena.size())};
-    v = stb_vorbis_open_memory(bytes.data(), int(bytes.size()), &error, &alloc);
-    if (v || error != VORBIS_outofmem) break;
+  MemoryReader reader{bytes, 0};
+  const ov_callbacks callbacks{readMemory, nullptr, nullptr, nullptr};
+  OggVorbis_File vf;
+  if (const int code = ov_open_callbacks(&reader, &vf, nullptr, 0, callbacks); code < 0) {
+    return fail(fmt::format("{} (vorbisfile error {})", openError(code), code));
   }
-  if (!v) return fail(fmt::format("not a Vorbis stream (stb_vorbis error {})", error));
-  std::unique_ptr<stb_vorbis, void (*)(stb_vorbis*)> guard(v, stb_vorbis_close);
+  struct Closer {
+    OggVorbis_File* f;
+    ~Closer() { ov_clear(f); }
+  } closer{&vf};
 
-  const stb_vorbis_info info = stb_vorbis_get_info(v);
-  if (info.channels < 1 || info.channels > kMaxClipChannels) {
-    return fail(fmt::format("{} channels (only mono and stereo are supported)", info.channels));
+  const vorbis_info* info = ov_info(&vf, -1);
+  if (!info) return fail("no Vorbis stream information");
+  if (info->channels < 1 || info->channels > kMaxClipChannels) {
+    return fail(fmt::format("{} channels (only mono and stereo are supported)", info->channels));
   }
-  if (info.sample_rate < 1000 || info.sample_rate > 384000) {
-    return fail(fmt::format("sample rate {} Hz out of range", info.sample_rate));
+  if (info->rate < 1000 || info->rate > 384000) {
+    return fail(fmt::format("sample rate {} Hz out of range", info->rate));
   }
 
   DecodedAudio out;
-  out.channels = info.channels;
-  out.sampleRate = int(info.sample_rate);
+  out.channels = info->channels;
+  out.sampleRate = int(info->rate);
+  const size_t maxValues = size_t(kMaxClipSeconds) * size_t(out.sampleRate) * size_t(out.channels);
   // Decode in blocks instead of trusting the stream's own length field.
-  constexpr int kBlockFrames = 4096;
-  std::vector<short> block(size_t(kBlockFrames) * size_t(info.channels));
+  std::array<char, 16384> block{};
+  int link = 0;
   for (;;) {
-    const int frames =
-        stb_vorbis_get_samples_short_interleaved(v, info.channels, block.data(), int(block.size()));
-    if (frames <= 0) break;
-    out.samples.insert(out.samples.end(), block.begin(),
-                       block.begin() + size_t(frames) * size_t(info.channels));
+    const long got = ov_read(&vf, block.data(), int(block.size()), 0 /*little endian*/, 2, 1, &link);
+    if (got == 0) break;
+    if (got == OV_HOLE) return fail("gap in the stream (pages missing)");
+    if (got < 0) return fail(fmt::format("damaged audio packet (vorbisfile error {})", got));
+    // A chained file whose later link changes the layout cannot be one clip.
+    const vorbis_info* now = ov_info(&vf, link);
+    if (!now || now->channels != out.channels || now->rate != info->rate) {
+      return fail("chained streams with different channel counts or rates");
+    }
+    const size_t values = size_t(got) / 2;
+    if (out.samples.size() + values > maxValues) {
+      return fail(fmt::format("longer than {} s", kMaxClipSeconds));
+    }
+    const size_t at = out.samples.size();
+    out.samples.resize(at + values);
+    std::memcpy(out.samples.data() + at, block.data(), values * 2);
   }
-  if (out.samples.empty()) return fail("no audio frames");
+  if (out.samples.size() < size_t(out.channels)) return fail("no audio frames");
+  out.samples.resize(out.samples.size() - out.samples.size() % size_t(out.channels));
   out.ok = true;
   return out;
 }

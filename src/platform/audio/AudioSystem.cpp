@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/audio/AudioCapture.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
@@ -60,6 +61,24 @@ void AudioSystem::endFrame(World& world) {
     if (AudioSource* s = m_sources[i].get()) s->sync();
   }
   m_engine->update(world.clock().realFrameTime());
+  if (m_capture) {
+    m_captureOwed += double(world.clock().realFrameTime()) * m_capture->sampleRate();
+    // Small blocks: the loopback output spreads a gain change over one render call.
+    constexpr int kBlock = 256;
+    float block[kBlock * 2];
+    while (m_captureOwed >= 1.0) {
+      const int frames = int(std::min<double>(kBlock, m_captureOwed));
+      if (!m_engine->renderLoopback(std::span(block, size_t(frames) * 2), frames)) break;
+      m_capture->append(std::span<const float>(block, size_t(frames) * 2));
+      m_captureOwed -= frames;
+    }
+  }
+}
+
+bool AudioSystem::startCapture() {
+  if (m_engine->backend() != AudioBackendKind::Loopback) return false;
+  if (!m_capture) m_capture = std::make_unique<AudioCapture>(m_engine->sampleRate());
+  return true;
 }
 
 void AudioSystem::addSource(AudioSource& source) {

@@ -13,6 +13,7 @@
 
 namespace kb {
 
+class AudioCapture;
 class AudioListener;
 class AudioSource;
 class World;
@@ -36,6 +37,12 @@ class AudioSystem : public WorldSystem {
   /// Bad or missing files: null, logged once per path.
   std::shared_ptr<const AudioClip> loadClip(std::string_view contentPath);
 
+  /// Keeps everything the output mixes from now on: each frame renders the frame's real time of sound
+  /// into the recording. Loopback output only (AudioMode::Loopback); false otherwise.
+  bool startCapture();
+  /// The recording; nullptr when none was started.
+  const AudioCapture* capture() const { return m_capture.get(); }
+
   /// The listener in use; nullptr when none is enabled.
   AudioListener* listener() const;
 
@@ -58,6 +65,8 @@ class AudioSystem : public WorldSystem {
   std::vector<Ref<AudioSource>> m_sources;
   std::vector<Ref<AudioListener>> m_listeners;  // enabled ones, most recent last
   bool m_warnedListeners = false;
+  std::unique_ptr<AudioCapture> m_capture;
+  double m_captureOwed = 0.0;  // frames of the recording not rendered yet (fractions carry over)
 };
 
 }  // namespace kb

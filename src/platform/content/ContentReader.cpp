@@ -16,6 +16,14 @@ void contentError(std::string_view file, std::string_view jsonPath, std::string_
     logError("CONTENT: {} at {}: {}", file, jsonPath, message);
 }
 
+std::string contentFileName(const std::string& path) {
+  const std::filesystem::path full(path);
+  std::error_code ec;
+  const auto rel = std::filesystem::relative(full, Content::defaultRoot(), ec);
+  if (ec || rel.empty() || full.is_relative() || *rel.begin() == "..") return path;
+  return rel.generic_string();
+}
+
 bool isSafeContentPath(std::string_view relative) {
   if (relative.empty() || relative.find('\0') != std::string_view::npos) return false;
   std::filesystem::path p{std::string(relative)};

@@ -30,6 +30,9 @@ std::optional<Json> readContentJson(const std::filesystem::path& root, std::stri
 std::optional<Json> parseContentJson(std::string_view text, std::string_view sourceName);
 /// Logs one bad-content line: "CONTENT: <file> at <path>: <message>" (the path part left out when empty).
 void contentError(std::string_view file, std::string_view jsonPath, std::string_view message);
+/// How a file is named in those lines: relative to the default content folder when it lies inside it
+/// ("anim/clips/Punch1.json"), else as given.
+std::string contentFileName(const std::string& path);
 /// True when `relative` is a plain relative path inside the content folder (no "..", not absolute).
 bool isSafeContentPath(std::string_view relative);
 

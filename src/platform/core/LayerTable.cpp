@@ -14,6 +14,7 @@ LayerTable::LayerTable() {
   m_names[9] = "Player";
   m_names[10] = "DestroyableObject";
   m_names[11] = "Environment";
+  m_names[12] = "Item";
 }
 
 int LayerTable::indexOf(std::string_view name) const {

@@ -2,6 +2,11 @@
 
 namespace kb {
 
+std::string NumberRange::text() const {
+  if (hi >= 1e300) return fmt::format("{} {}", loOpen ? "above" : "at least", lo);
+  return fmt::format("in {}{}, {}]", loOpen ? "(" : "[", lo, hi);
+}
+
 const char* jsonTypeName(const Json& v) {
   switch (v.type()) {
     case Json::value_t::null: return "null";

@@ -3,10 +3,16 @@
 // and the macros that define a type's description. Include this only in .cpp files (it pulls in the
 // whole JSON library).
 
+#include <fmt/core.h>
 #include <nlohmann/json.hpp>
 
 #include <concepts>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -48,22 +54,26 @@ struct ValueCodec {
       if (!v.is_boolean()) return fail(ctx, "a boolean", v);
       out = v.get<bool>();
     } else if constexpr (std::is_integral_v<M>) {
-      if (v.is_number_integer() || v.is_number_unsigned()) {
-        out = v.get<M>();
-      } else if (v.is_number_float() && v.get<double>() == static_cast<double>(static_cast<long long>(v.get<double>()))) {
-        out = static_cast<M>(v.get<double>());
-      } else {
-        return fail(ctx, "an integer", v);
-      }
+      return readInteger(out, v, ctx);
     } else if constexpr (std::is_floating_point_v<M>) {
-      if (!v.is_number()) return fail(ctx, "a number", v);
-      out = v.get<M>();
+      return readReal(out, v, ctx);
     } else if constexpr (std::is_same_v<M, std::string>) {
       if (!v.is_string()) return fail(ctx, "a text", v);
       out = v.get<std::string>();
     } else if constexpr (std::is_enum_v<M>) {
-      if (v.is_number_integer()) {
-        out = static_cast<M>(v.get<int>());
+      if (v.is_number_integer() || v.is_number_unsigned()) {
+        std::underlying_type_t<M> raw{};
+        if (!readInteger(raw, v, ctx)) return false;
+        if constexpr (NamedEnum<M>) {
+          // A value no name stands for would index past the tables built on the enumeration.
+          bool known = false;
+          for (auto& [name, value] : EnumTable<M>::entries()) known = known || value == static_cast<int>(raw);
+          if (!known) {
+            ctx.error("enumeration value " + v.dump() + " has no name");
+            return false;
+          }
+        }
+        out = static_cast<M>(raw);
         return true;
       }
       if constexpr (NamedEnum<M>) {
@@ -84,17 +94,26 @@ struct ValueCodec {
       M tmp;
       for (int i = 0; i < n; ++i) {
         if (!v[i].is_number()) return fail(ctx, "numbers", v[i]);
-        tmp[i] = v[i].get<float>();
+        if (!readReal(tmp[i], v[i], ctx)) return false;
       }
       out = tmp;
     } else if constexpr (std::is_same_v<M, Quat>) {
-      if (v.is_array() && v.size() == 3 && v[0].is_number() && v[1].is_number() && v[2].is_number()) {
-        out = eulerDegrees(Vec3(v[0].get<float>(), v[1].get<float>(), v[2].get<float>()));
-      } else if (v.is_array() && v.size() == 4 && v[0].is_number() && v[1].is_number() && v[2].is_number() &&
-                 v[3].is_number()) {
-        out = glm::normalize(Quat(v[3].get<float>(), v[0].get<float>(), v[1].get<float>(), v[2].get<float>()));
+      const bool numbers = v.is_array() && (v.size() == 3 || v.size() == 4) &&
+                           std::all_of(v.begin(), v.end(), [](const Json& e) { return e.is_number(); });
+      if (!numbers) return fail(ctx, "Euler degrees [x, y, z] or a quaternion [x, y, z, w]", v);
+      float c[4] = {0, 0, 0, 0};
+      for (std::size_t i = 0; i < v.size(); ++i)
+        if (!readReal(c[i], v[i], ctx)) return false;
+      if (v.size() == 3) {
+        out = eulerDegrees(Vec3(c[0], c[1], c[2]));
       } else {
-        return fail(ctx, "Euler degrees [x, y, z] or a quaternion [x, y, z, w]", v);
+        const Quat q(c[3], c[0], c[1], c[2]);
+        // Normalising a zero (or vanishing) quaternion gives NaN everywhere.
+        if (!(glm::length(q) > 1e-6f)) {
+          ctx.error("a quaternion needs a length above 0, found " + v.dump());
+          return false;
+        }
+        out = glm::normalize(q);
       }
     } else if constexpr (std::is_same_v<M, Color>) {
       return readColor(out, v, ctx);
@@ -189,6 +208,56 @@ struct ValueCodec {
     return false;
   }
 
+  // A JSON integer, or a float with no fraction, that fits the field's type exactly.
+  template <class I>
+  static bool readInteger(I& out, const Json& v, ReadContext& ctx) {
+    using L = std::numeric_limits<I>;
+    if (v.is_number_unsigned()) {
+      const auto u = v.get<std::uint64_t>();
+      if (u > static_cast<std::uint64_t>(L::max())) return outOfRange<I>(ctx, v);
+      out = static_cast<I>(u);
+    } else if (v.is_number_integer()) {
+      const auto i = v.get<std::int64_t>();
+      if constexpr (std::is_unsigned_v<I>) {
+        if (i < 0 || static_cast<std::uint64_t>(i) > static_cast<std::uint64_t>(L::max())) return outOfRange<I>(ctx, v);
+      } else {
+        if (i < static_cast<std::int64_t>(L::min()) || i > static_cast<std::int64_t>(L::max()))
+          return outOfRange<I>(ctx, v);
+      }
+      out = static_cast<I>(i);
+    } else if (v.is_number_float()) {
+      const double d = v.get<double>();
+      if (!std::isfinite(d) || d != std::trunc(d)) return fail(ctx, "an integer", v);
+      // Compared as doubles before any cast: the cast of an out-of-range double is undefined.
+      // (double)max + 1 is the exact exclusive bound: a power of two for every integer type.
+      if (d < static_cast<double>(L::min()) || d >= static_cast<double>(L::max()) + 1.0) return outOfRange<I>(ctx, v);
+      out = static_cast<I>(d);
+    } else {
+      return fail(ctx, "an integer", v);
+    }
+    return true;
+  }
+
+  template <class I>
+  static bool outOfRange(ReadContext& ctx, const Json& v) {
+    ctx.error("integer " + v.dump() + " is outside " + std::to_string(+std::numeric_limits<I>::min()) + " to " +
+              std::to_string(+std::numeric_limits<I>::max()));
+    return false;
+  }
+
+  // A finite JSON number that the field's float type holds without becoming infinite.
+  template <class F>
+  static bool readReal(F& out, const Json& v, ReadContext& ctx) {
+    if (!v.is_number()) return fail(ctx, "a number", v);
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<F>::max())) {
+      ctx.error("number " + v.dump() + " is not finite or too large for the field");
+      return false;
+    }
+    out = static_cast<F>(d);
+    return true;
+  }
+
   static bool readColor(Color& out, const Json& v, ReadContext& ctx) {
     if (v.is_string()) {
       std::string s = v.get<std::string>();
@@ -206,7 +275,7 @@ struct ValueCodec {
       float c[4] = {1, 1, 1, 1};
       for (std::size_t i = 0; i < v.size(); ++i) {
         if (!v[i].is_number()) return fail(ctx, "colour components", v[i]);
-        c[i] = v[i].get<float>();
+        if (!readReal(c[i], v[i], ctx)) return false;
       }
       out = Color(c[0], c[1], c[2], c[3]);
       return true;
@@ -292,12 +361,57 @@ const Owner* ownerCast(const void* p) {
     return static_cast<const Owner*>(p);
 }
 
+// The numbers of a value a range applies to (none for other types).
+template <class M>
+constexpr bool kRangeable = std::is_arithmetic_v<M> && !std::is_same_v<M, bool>;
+template <class M>
+  requires(std::is_same_v<M, Vec2> || std::is_same_v<M, Vec3> || std::is_same_v<M, Vec4>)
+constexpr bool kRangeable<M> = true;
+template <class E, class A>
+constexpr bool kRangeable<std::vector<E, A>> = kRangeable<E>;
+
+template <class M>
+bool allInRange(const M& value, const NumberRange& range, double& bad) {
+  if constexpr (std::is_arithmetic_v<M>) {
+    bad = static_cast<double>(value);
+    return range.contains(bad);
+  } else if constexpr (IsVector<M>::value) {
+    for (const auto& e : value)
+      if (!allInRange(e, range, bad)) return false;
+    return true;
+  } else {
+    for (int i = 0; i < M::length(); ++i)
+      if (!allInRange(value[i], range, bad)) return false;
+    return true;
+  }
+}
+
 template <class Owner, class M>
 class MemberField final : public FieldAccess {
  public:
   explicit MemberField(M Owner::*m) : m_member(m) {}
   bool read(void* owner, const Json& v, ReadContext& ctx) const override {
-    return ValueCodec<M>::read(ownerCast<Owner>(owner)->*m_member, v, ctx);
+    M& field = ownerCast<Owner>(owner)->*m_member;
+    if constexpr (kRangeable<M>) {
+      if (m_hasRange) {
+        M value = field;
+        if (!ValueCodec<M>::read(value, v, ctx)) return false;
+        double bad = 0;
+        if (!allInRange(value, m_range, bad)) {
+          ctx.error(fmt::format("must be {}, found {}; the field keeps its value", m_range.text(), bad));
+          return false;
+        }
+        field = std::move(value);
+        return true;
+      }
+    }
+    return ValueCodec<M>::read(field, v, ctx);
+  }
+  bool setRange(const NumberRange& range) override {
+    if constexpr (!kRangeable<M>) return false;
+    m_range = range;
+    m_hasRange = true;
+    return true;
   }
   void write(const void* owner, Json& out) const override {
     ValueCodec<M>::write(ownerCast<Owner>(owner)->*m_member, out);
@@ -308,6 +422,8 @@ class MemberField final : public FieldAccess {
 
  private:
   M Owner::*m_member;
+  NumberRange m_range;
+  bool m_hasRange = false;
 };
 
 template <class P>
@@ -359,6 +475,16 @@ template <class T>
 template <class M>
 TypeBuilder<T>& TypeBuilder<T>::field(std::string name, M T::*member) {
   m_info.m_fields.push_back({std::move(name), std::make_unique<detail::MemberField<T, M>>(member)});
+  return *this;
+}
+
+template <class T>
+TypeBuilder<T>& TypeBuilder<T>::limit(const NumberRange& range) {
+  if (m_info.m_fields.empty() || !m_info.m_fields.back().access->setRange(range)) {
+    // A limit on no field or on a text is a mistake in the type's description, found at start-up.
+    std::fprintf(stderr, "REFLECT: %s: a range needs a numeric field before it\n", m_info.name().c_str());
+    std::abort();
+  }
   return *this;
 }
 

@@ -95,6 +95,17 @@ class CloneContext {
   virtual Component* map(Component* original) const = 0;
 };
 
+/// The values a numeric field may take (each component, for vectors and lists of numbers). Content
+/// outside it is a content error naming the file and path, and the field keeps its value.
+struct NumberRange {
+  double lo = -1e300;
+  double hi = 1e300;
+  bool loOpen = false;  ///< lo itself is outside (a size "above 0")
+  bool contains(double v) const { return (loOpen ? v > lo : v >= lo) && v <= hi; }
+  /// "above 0", "at least 0", "in [0, 100]"
+  std::string text() const;
+};
+
 /// Type-erased access to one described field. `owner` is the owning record, or for components the
 /// `Component*` of the object (converted to the declaring type inside).
 class FieldAccess {
@@ -103,6 +114,8 @@ class FieldAccess {
   virtual bool read(void* owner, const nlohmann::json& value, ReadContext& ctx) const = 0;
   virtual void write(const void* owner, nlohmann::json& out) const = 0;
   virtual void copy(void* dst, const void* src, const CloneContext& ctx) const = 0;
+  /// Limits the values read from content; false when the field is not numeric.
+  virtual bool setRange(const NumberRange& range) { return false; }
 };
 
 struct FieldInfo {
@@ -177,9 +190,15 @@ class TypeBuilder {
   TypeBuilder& field(std::string name, M T::*member);
   template <class R, class... P>
   TypeBuilder& op(std::string name, R (T::*method)(P...));
+  /// Limit the field added last: above 0 (sizes, radii, health maxima), at least 0 (durations,
+  /// damage), or inside [lo, hi]. Only numeric fields take a limit.
+  TypeBuilder& positive() { return limit({0.0, 1e300, true}); }
+  TypeBuilder& nonNegative() { return limit({0.0, 1e300, false}); }
+  TypeBuilder& range(double lo, double hi) { return limit({lo, hi, false}); }
   TypeInfo& info() { return m_info; }
 
  private:
+  TypeBuilder& limit(const NumberRange& range);
   TypeInfo& m_info;
 };
 

@@ -9,7 +9,7 @@ namespace kb {
 KB_DEFINE_COMPONENT(CapsuleCollider, "CapsuleCollider")
 
 void CapsuleCollider::describe(TypeBuilder<CapsuleCollider>& t) {
-  t.field("radius", &CapsuleCollider::radius).field("height", &CapsuleCollider::height);
+  t.field("radius", &CapsuleCollider::radius).positive().field("height", &CapsuleCollider::height).positive();
 }
 
 ShapeDesc CapsuleCollider::shapeDesc(Vec3 scale) const {

@@ -1,10 +1,12 @@
 #include "platform/physics/PhysicsLayers.h"
-#include "platform/content/Content.h"
 
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <string>
 
+#include "platform/content/Content.h"
+#include "platform/content/ContentReader.h"
 #include "platform/core/Log.h"
 
 namespace kb {
@@ -17,12 +19,12 @@ PhysicsLayers::PhysicsLayers() {
 bool PhysicsLayers::loadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    logError("PHYSICS: cannot open layer table '{}', keeping the current layers", path);
+    contentError(contentFileName(path), "", "cannot be read; the current layers are kept");
     return false;
   }
   std::stringstream text;
   text << in.rdbuf();
-  return loadText(text.str(), path);
+  return loadText(text.str(), contentFileName(path));
 }
 
 bool PhysicsLayers::loadText(std::string_view text, std::string_view source) {
@@ -30,16 +32,15 @@ bool PhysicsLayers::loadText(std::string_view text, std::string_view source) {
   json doc =
       json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false, /*ignore_comments=*/true);
   if (doc.is_discarded()) {
-    logError("PHYSICS: layer table '{}' is not valid JSON, keeping the current layers", source);
+    contentError(source, "", "not valid JSON; the current layers are kept");
     return false;
   }
   if (!doc.is_object() || !doc.contains("layers") || !doc["layers"].is_array()) {
-    logError("PHYSICS: layer table '{}': '/layers' must be an array, keeping the current layers", source);
+    contentError(source, "/layers", "must be an array; the current layers are kept");
     return false;
   }
   if (doc.contains("ignoredPairs") && !doc["ignoredPairs"].is_array()) {
-    logError("PHYSICS: layer table '{}': '/ignoredPairs' must be an array, keeping the current layers",
-             source);
+    contentError(source, "/ignoredPairs", "must be an array; the current layers are kept");
     return false;
   }
 
@@ -48,32 +49,31 @@ bool PhysicsLayers::loadText(std::string_view text, std::string_view source) {
   const json& layers = doc["layers"];
   for (size_t i = 0; i < layers.size(); ++i) {
     const json& e = layers[i];
+    const std::string at = "/layers/" + std::to_string(i);
     const bool shapeOk = e.is_object() && e.contains("index") && e["index"].is_number_integer() &&
                          e.contains("name") && e["name"].is_string();
     if (!shapeOk) {
-      logError("PHYSICS: layer table '{}': '/layers/{}' needs an integer 'index' and a text 'name', skipped",
-               source, i);
+      contentError(source, at, "needs an integer 'index' and a text 'name'; the entry is skipped");
       continue;
     }
     const int64_t index = e["index"].get<int64_t>();
     const std::string name = e["name"].get<std::string>();
     if (index < 0 || index >= kCount) {
-      logError("PHYSICS: layer table '{}': '/layers/{}/index' {} is outside 0..31, skipped", source, i,
-               index);
+      contentError(source, at + "/index", std::to_string(index) + " is outside 0..31; the entry is skipped");
       continue;
     }
     if (name.empty()) {
-      logError("PHYSICS: layer table '{}': '/layers/{}/name' is empty, skipped", source, i);
+      contentError(source, at + "/name", "is empty; the entry is skipped");
       continue;
     }
     if (!table.m_names[index].empty()) {
-      logError("PHYSICS: layer table '{}': '/layers/{}' names layer {} again, skipped", source, i, index);
+      contentError(source, at, "names layer " + std::to_string(index) + " again; the entry is skipped");
       continue;
     }
     bool duplicate = false;
     for (const std::string& n : table.m_names) duplicate = duplicate || n == name;
     if (duplicate) {
-      logError("PHYSICS: layer table '{}': '/layers/{}/name' '{}' is used twice, skipped", source, i, name);
+      contentError(source, at + "/name", "'" + name + "' is used twice; the entry is skipped");
       continue;
     }
     table.m_names[index] = name;
@@ -83,8 +83,9 @@ bool PhysicsLayers::loadText(std::string_view text, std::string_view source) {
     const json& pairs = doc["ignoredPairs"];
     for (size_t i = 0; i < pairs.size(); ++i) {
       const json& p = pairs[i];
+      const std::string at = "/ignoredPairs/" + std::to_string(i);
       if (!p.is_array() || p.size() != 2 || !p[0].is_string() || !p[1].is_string()) {
-        logError("PHYSICS: layer table '{}': '/ignoredPairs/{}' must be two layer names, skipped", source, i);
+        contentError(source, at, "must be two layer names; the pair is skipped");
         continue;
       }
       int ab[2] = {-1, -1};
@@ -94,8 +95,7 @@ bool PhysicsLayers::loadText(std::string_view text, std::string_view source) {
           if (table.m_names[l] == n) ab[k] = l;
         }
         if (ab[k] < 0) {
-          logError("PHYSICS: layer table '{}': '/ignoredPairs/{}/{}' names unknown layer '{}', skipped",
-                   source, i, k, n);
+          contentError(source, at + "/" + std::to_string(k), "names unknown layer '" + n + "'; the pair is skipped");
         }
       }
       if (ab[0] >= 0 && ab[1] >= 0) table.setCollides(ab[0], ab[1], false);

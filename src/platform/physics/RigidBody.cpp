@@ -1,5 +1,9 @@
 #include "platform/physics/RigidBody.h"
 
+#include <cmath>
+
+#include "platform/core/Log.h"
+
 #include "platform/core/Reflect.h"
 #include "platform/core/World.h"
 #include "platform/physics/Collider.h"
@@ -33,6 +37,14 @@ PhysicsWorld* simulated(const RigidBody& rb, BodyId& out) {
   return &system->backend();
 }
 
+// A NaN or infinite vector here comes from gameplay maths gone wrong (a bad tuning value, a division
+// by zero); the line names the object so the cause can be found, and the log folds repeats.
+bool refuseNonFinite(const RigidBody& rb, const char* what, Vec3 v) {
+  if (std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z)) return false;
+  logError("PHYSICS: [{}] {} ({}, {}, {}) is not finite, ignored", rb.object().path(), what, v.x, v.y, v.z);
+  return true;
+}
+
 }  // namespace
 
 Collider* RigidBody::mainCollider() const {
@@ -58,6 +70,7 @@ Vec3 RigidBody::velocity() const {
 }
 
 void RigidBody::setVelocity(Vec3 v) {
+  if (refuseNonFinite(*this, "velocity", v)) return;
   m_velocity = v;
   BodyId id;
   if (PhysicsWorld* w = simulated(*this, id)) {
@@ -69,6 +82,7 @@ void RigidBody::setVelocity(Vec3 v) {
 }
 
 void RigidBody::addForce(Vec3 force, ForceMode mode) {
+  if (refuseNonFinite(*this, "force", force)) return;
   BodyId id;
   if (PhysicsWorld* w = simulated(*this, id)) {
     w->addForce(id, force, mode);

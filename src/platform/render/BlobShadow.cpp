@@ -1,6 +1,7 @@
 #include "platform/render/BlobShadow.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/Reflect.h"
 #include "platform/core/World.h"
@@ -20,7 +21,8 @@ void BlobShadow::describe(TypeBuilder<BlobShadow>& t) {
 void BlobShadow::current(float& outRadius, float& outStrength) const {
   float height = std::max(0.0f, transform().position().y - groundHeight);
   float k = fadeHeight > 0 ? std::clamp(1.0f - height / fadeHeight, 0.0f, 1.0f) : 1.0f;
-  outRadius = std::max(0.0f, radius) * (0.6f + 0.4f * k);
+  const float scale = std::abs(transform().lossyScale().x);
+  outRadius = std::max(0.0f, radius) * scale * (0.6f + 0.4f * k);
   outStrength = std::clamp(strength, 0.0f, 1.0f) * k;
 }
 

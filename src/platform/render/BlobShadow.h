@@ -6,7 +6,8 @@
 namespace kb {
 
 /// Drawn at the object's x/z on the ground plane at `groundHeight`; it fades and shrinks as the object
-/// rises, and is gone at `fadeHeight` metres above the ground.
+/// rises, and is gone at `fadeHeight` metres above the ground. The radius scales with the object's world
+/// scale (x), so a gameplay owner can size the disc through the transform.
 class BlobShadow : public Behaviour {
   KB_COMPONENT(BlobShadow, Behaviour)
 

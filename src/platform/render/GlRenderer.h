@@ -21,6 +21,15 @@ class GlRenderer final : public Renderer {
   /// Waits until the GPU has finished the frame (for benchmarks).
   void finish();
 
+  /// The 3D view is drawn at this fraction of the window's pixels and stretched over it (fill is what a
+  /// weak GPU runs out of; the UI stays sharp, it is drawn after at full size). Clamped to
+  /// [kMinRenderScale, 1]; 1 (the default) draws straight into the window.
+  void setRenderScale(float scale);
+  float renderScale() const;
+  static constexpr float kMinRenderScale = 0.25f;
+  /// True when the driver rasterises on the CPU (Mesa's llvmpipe or softpipe, SwiftShader).
+  bool softwareRasteriser() const;
+
  private:
   struct Impl;
   explicit GlRenderer(std::unique_ptr<Impl> impl);

@@ -201,4 +201,22 @@ void main() {
 }
 )";
 
+const char* const kPresentVertex = R"(
+out vec2 vUv;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+  vUv = p * 0.5 + 0.5;
+  gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* const kPresentFragment = R"(
+uniform sampler2D uTexture;
+in vec2 vUv;
+layout(location = 0) out vec4 fragColor;
+void main() {
+  fragColor = vec4(texture(uTexture, vUv).rgb, 1.0);
+}
+)";
+
 }  // namespace kb::glsl

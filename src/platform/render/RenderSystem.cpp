@@ -55,13 +55,41 @@ WindowSettings& RenderSystem::windowSettings() {
   return s;
 }
 
+namespace {
+
+/// The render scale to use: the one asked for, else 1 unless fill is scarce and the window is big.
+float chooseRenderScale(const WindowSettings& s, const GlRenderer& gl, const Window& window) {
+  if (s.renderScale > 0.0f) return s.renderScale;
+  if (!window.gles() && !gl.softwareRasteriser()) return 1.0f;
+  const Vec2 px = window.drawableSize();
+  const float pixels = px.x * px.y;
+  return pixels > WindowSettings::kAutoScalePixels ? std::sqrt(WindowSettings::kAutoScalePixels / pixels) : 1.0f;
+}
+
+}  // namespace
+
 RenderSystem::RenderSystem(World& world) {
   if (!world.config().headless) {
-    m_window = Window::create(windowSettings());
-    if (m_window) {
-      m_renderer = GlRenderer::create(*m_window);
-      if (!m_renderer) m_window.reset();
+    WindowSettings settings = windowSettings();
+    std::unique_ptr<GlRenderer> gl;
+    m_window = Window::create(settings);
+    if (m_window) gl = GlRenderer::create(*m_window);
+    if (gl && settings.msaaSamples < 0 && gl->softwareRasteriser()) {
+      // The driver is known only once a context exists: open the window again, without multisampling.
+      logInfo("RENDER: software rasteriser, window opened again without multisampling");
+      gl.reset();
+      m_window.reset();
+      settings.msaaSamples = 0;
+      m_window = Window::create(settings);
+      if (m_window) gl = GlRenderer::create(*m_window);
     }
+    if (gl) {
+      gl->setRenderScale(chooseRenderScale(settings, *gl, *m_window));
+      if (gl->renderScale() < 1.0f)
+        logInfo("RENDER: 3D view drawn at {:.0f}% of the window's size", gl->renderScale() * 100.0f);
+    }
+    m_renderer = std::move(gl);
+    if (!m_renderer) m_window.reset();
     if (!m_window) logError("RENDER: no window, running without drawing");
   }
   if (!m_renderer) m_renderer = std::make_unique<NullRenderer>();
@@ -281,6 +309,8 @@ bool RenderSystem::ensureGl(const std::string& shotPath) {
   if (s.videoDriver.empty() && !std::getenv("SDL_VIDEODRIVER")) s.videoDriver = "offscreen";
   auto window = Window::create(s);
   std::unique_ptr<GlRenderer> gl = window ? GlRenderer::create(*window) : nullptr;
+  // Screenshots are full size unless a render scale was asked for: they are for looking closely.
+  if (gl && windowSettings().renderScale > 0.0f) gl->setRenderScale(windowSettings().renderScale);
   if (!gl) {
     logError("RENDER: no offscreen GL context, screenshot '{}' skipped", shotPath);
     return false;

@@ -81,7 +81,8 @@ std::unique_ptr<Window> Window::create(const WindowSettings& s) {
   if (s.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   int w = s.width > 0 ? s.width : 1280, h = s.height > 0 ? s.height : 720;
   // A multisampled context is a nicety: try it, then fall back to none.
-  for (int samples : {std::max(s.msaaSamples, 0), 0}) {
+  const int asked = s.msaaSamples < 0 ? WindowSettings::kDefaultMsaaSamples : s.msaaSamples;
+  for (int samples : {asked, 0}) {
     setContextAttributes(s.gles, samples);
     impl->window =
         SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);

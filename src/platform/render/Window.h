@@ -18,7 +18,15 @@ struct WindowSettings {
   bool vsync = true;
   bool hidden = false;  ///< for tests and screenshots
   bool gles = false;    ///< OpenGL ES 3.0 instead of desktop 3.3 core
-  int msaaSamples = 4;  ///< 0 = none; falls back to none when the driver refuses
+  /// 0 = none; falls back to none when the driver refuses. -1 = automatic: 4, except on a software
+  /// rasteriser (RenderSystem opens the window again without), where 4 samples triple the frame time.
+  int msaaSamples = -1;
+  static constexpr int kDefaultMsaaSamples = 4;
+  /// Fraction of the window's pixels the 3D view is drawn at, then stretched (the UI stays sharp).
+  /// 0 = automatic: 1, except where fill is scarce (GL ES, a software rasteriser) and the window has
+  /// more pixels than kAutoScalePixels: then the scale that draws about that many.
+  float renderScale = 0.0f;
+  static constexpr float kAutoScalePixels = 1280.0f * 720.0f;
   /// SDL video driver ("offscreen", "x11", ...); empty = SDL_VIDEODRIVER or SDL's choice.
   std::string videoDriver;
 };

@@ -9,6 +9,7 @@
 #include "TestClips.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioClipCache.h"
+#include "platform/audio/AudioDecoder.h"
 #include "platform/core/Log.h"
 
 namespace kb {
@@ -245,6 +246,60 @@ void expectCleanOutcome(const std::vector<uint8_t>& bytes, const char* what, siz
   } else {
     EXPECT_EQ(log.lines().size(), 1u) << what << " byte " << at;
   }
+}
+
+/// Recomputes every page's checksum, so that damage inside a page reaches the Vorbis decoder instead
+/// of being stopped by the page checks.
+void restampOggChecksums(std::vector<uint8_t>& bytes) {
+  size_t pos = 0;
+  while (pos + 27 <= bytes.size() && std::memcmp(bytes.data() + pos, "OggS", 4) == 0) {
+    const size_t segments = bytes[pos + 26];
+    if (pos + 27 + segments > bytes.size()) return;
+    size_t size = 27 + segments;
+    for (size_t i = 0; i < segments; ++i) size += bytes[pos + 27 + i];
+    if (pos + size > bytes.size()) return;
+    const uint32_t crc = audio_detail::oggPageChecksum(std::span(bytes).subspan(pos, size));
+    for (int i = 0; i < 4; ++i) bytes[pos + 22 + size_t(i)] = uint8_t(crc >> (8 * i));
+    pos += size;
+  }
+}
+
+TEST(AudioClipCorruption, ACraftedSetupHeaderThatPassesThePageChecksIsDecodedSafely) {
+  const std::vector<uint8_t> bytes = readFile("tests/platform/audio/data/crafted_setup.ogg");
+  ASSERT_FALSE(bytes.empty());
+  LogCapture log;
+  auto clip = AudioClip::fromMemory(bytes, "crafted_setup.ogg");
+  if (clip)
+    EXPECT_GT(clip->frameCount(), 0);
+  else
+    EXPECT_EQ(log.lines().size(), 1u) << log.text();
+}
+
+TEST(AudioClipCorruption, DamagedVorbisHeadersWithValidChecksumsGiveAClipOrOneLine) {
+  // The headers of a Vorbis file (identification, comment and setup: the setup holds the codebooks
+  // a decoder sizes its tables from) fill the first pages. Each byte is damaged in turn and the page
+  // checksums made right again, as a crafted file would have them.
+  const std::vector<uint8_t> ogg = readFile(kMonoOgg);
+  ASSERT_GT(ogg.size(), 3000u);
+  size_t refused = 0, tried = 0;
+  for (size_t i = 0; i < ogg.size(); i += (i < 600 ? 1 : 3)) {
+    for (const uint8_t mask : {uint8_t(0xFF), uint8_t(0x10)}) {
+      auto bytes = ogg;
+      bytes[i] ^= mask;
+      restampOggChecksums(bytes);
+      LogCapture log;
+      auto clip = AudioClip::fromMemory(bytes, "crafted");
+      ++tried;
+      if (!clip) {
+        ++refused;
+        EXPECT_EQ(log.lines().size(), 1u) << "byte " << i << "\n" << log.text();
+      } else {
+        EXPECT_GT(clip->frameCount(), 0) << "byte " << i;
+      }
+    }
+  }
+  // Most damage to the headers is detected, not decoded into noise.
+  EXPECT_GT(refused, tried / 4);
 }
 
 TEST(AudioClipCorruption, AnySingleDamagedByteGivesAClipOrOneLine) {

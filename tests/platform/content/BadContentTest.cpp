@@ -101,6 +101,30 @@ const BadFile kBadTemplates[] = {
      "templates/Bad/ChildNotObject.json at /children/0: expected an object entry, found an integer; skipped",
      true},
     {"TooDeep", kDeep.c_str(), "objects nested deeper than 64 levels; skipped", true},
+    // Numbers that do not fit the field: cut, infinite or undefined if taken as they come.
+    {"IntTooLarge", R"({"components": [{"type": "Probe", "fields": {"count": 3000000000}}]})",
+     "templates/Bad/IntTooLarge.json at /components/0/fields/count: integer 3000000000 is outside "
+     "-2147483648 to 2147483647",
+     true},
+    {"HugeWholeFloatForAnInt", R"({"components": [{"type": "Probe", "fields": {"count": 1e300}}]})",
+     "at /components/0/fields/count: integer 1e+300 is outside", true},
+    {"FloatBecomesInfinite", R"({"components": [{"type": "Probe", "fields": {"ratio": 1e39}}]})",
+     "templates/Bad/FloatBecomesInfinite.json at /components/0/fields/ratio: number 1e+39 is not finite or "
+     "too large for the field",
+     true},
+    {"InfiniteVectorPart", R"({"components": [{"type": "Probe", "fields": {"offset": [0, 1e39, 0]}}]})",
+     "at /components/0/fields/offset: number 1e+39 is not finite", true},
+    {"ZeroQuaternion", R"({"components": [{"type": "Probe", "fields": {"turn": [0, 0, 0, 0]}}]})",
+     "at /components/0/fields/turn: a quaternion needs a length above 0", true},
+    {"EnumValueWithoutName", R"({"components": [{"type": "Probe", "fields": {"mode": 7}}]})",
+     "at /components/0/fields/mode: enumeration value 7 has no name", true},
+    {"ListElementTooLarge", R"({"components": [{"type": "Probe", "fields": {"numbers": [1, 99999999999]}}]})",
+     "at /components/0/fields/numbers/1: integer 99999999999 is outside", true},
+    // Fields with a meaning: a maximum above 0, a speed in its range.
+    {"HealthNotAboveZero", R"({"components": [{"type": "Probe", "fields": {"stats": {"hp": 0}}}]})",
+     "at /components/0/fields/stats/hp: must be above 0, found 0; the field keeps its value", true},
+    {"SpeedOutOfRange", R"({"components": [{"type": "Probe", "fields": {"table": [{"speed": 51}]}}]})",
+     "at /components/0/fields/table/0/speed: must be in [0, 50], found 51", true},
 };
 
 class BadTemplates : public ContentFixture, public ::testing::WithParamInterface<BadFile> {};
@@ -141,6 +165,34 @@ TEST_F(BadOther, WrongValuesLeaveTheDeclaredDefault) {
   EXPECT_EQ(p->count, 0);
   EXPECT_FLOAT_EQ(p->ratio, 0.5f);
   EXPECT_EQ(p->numbers, (std::vector<int>{1, 3}));
+}
+
+TEST_F(BadOther, NumbersOutOfRangeLeaveTheDeclaredDefault) {
+  put("templates/T.json", R"({"components": [{"type": "Probe", "fields": {
+        "count": 3000000000, "ratio": 1e39, "offset": [1, 2, 3e38], "stats": {"hp": -5, "speed": 2}}}]})");
+  SceneObject* t = content().loadTemplate("T");
+  ASSERT_NE(t, nullptr);
+  auto* p = t->getComponent<Probe>();
+  EXPECT_EQ(p->count, 0);
+  EXPECT_EQ(p->ratio, 0.0f);
+  EXPECT_EQ(p->offset, Vec3(1.0f, 2.0f, 3e38f)) << "3e38 fits a float";
+  EXPECT_EQ(p->stats.hp, 20) << "a refused value keeps the default";
+  EXPECT_FLOAT_EQ(p->stats.speed, 2.0f);
+  EXPECT_EQ(logs.countAtLeast(LogLevel::Error), 3) << logs.text();
+}
+
+TEST_F(BadOther, GameFieldsOutOfRangeAreContentErrorsNamingFileAndPath) {
+  put("templates/Modded.json", R"({"components": [
+        {"type": "PlayerMovement", "fields": {"walkSpeed": 1e39}},
+        {"type": "HealthSystem", "fields": {"MaxHp": 3e9, "CurrentHp": -4}},
+        {"type": "CapsuleCollider", "fields": {"radius": 0, "height": -1}}]})");
+  SceneObject* t = content().loadTemplate("Modded");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(logs.countAtLeast(LogLevel::Error), 5) << logs.text();
+  for (const char* path : {"/components/0/fields/walkSpeed", "/components/1/fields/MaxHp",
+                           "/components/1/fields/CurrentHp", "/components/2/fields/radius",
+                           "/components/2/fields/height"})
+    EXPECT_EQ(logs.count(std::string("CONTENT: templates/Modded.json at ") + path + ":"), 1) << path << "\n" << logs.text();
 }
 
 TEST_F(BadOther, MissingTemplateIsLoggedOnceAndRefused) {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "platform/core/Log.h"
 #include "platform/core/Reflect.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
@@ -274,6 +277,26 @@ TEST_F(PhysicsScene, RigidBodyVelocityForcesGravityAndTeleports) {
   step(3);
   EXPECT_NEAR(glm::length(o.transform().position() - Vec3(20, 0, 0)), 0.0f, 1e-3f);
   EXPECT_EQ(Physics::gravity(), Vec3(0));
+}
+
+TEST_F(PhysicsScene, ANonFiniteVelocityOrForceIsRefusedNamingTheObject) {
+  SceneObject& parent = spawn("Enemy_3");
+  SceneObject& o = spawn("Body", &parent.transform());
+  auto& rb = *o.addComponent<RigidBody>();
+  rb.useGravity = false;
+  o.addComponent<SphereCollider>();
+  rb.setVelocity(Vec3(1, 0, 0));
+  step();
+  LogCapture log;
+  for (int frame = 0; frame < 60; ++frame) {
+    rb.setVelocity(Vec3(std::nanf(""), 0, 0));
+    rb.addForce(Vec3(0, std::numeric_limits<float>::infinity(), 0), ForceMode::Impulse);
+    step();
+  }
+  EXPECT_EQ(log.count("PHYSICS: [Enemy_3/Body] velocity (nan, 0, 0) is not finite, ignored"), 60) << log.text();
+  EXPECT_EQ(log.count("PHYSICS: [Enemy_3/Body] force (0, inf, 0) is not finite, ignored"), 60) << log.text();
+  EXPECT_NEAR(rb.velocity().x, 1.0f, 1e-4f) << "the last good velocity stays";
+  EXPECT_TRUE(std::isfinite(o.transform().position().y));
 }
 
 TEST_F(PhysicsScene, ScaleAndFieldsReachTheSimulationAtTheNextStep) {

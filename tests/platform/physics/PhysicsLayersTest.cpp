@@ -11,7 +11,8 @@ TEST(PhysicsLayers, GameTableNamesTheLayersAtTheirIndices) {
     const char* name;
     int index;
   } cases[] = {{"Default", 0}, {"TransparentFX", 1}, {"Ignore Raycast", 2},     {"Water", 4},       {"UI", 5},
-               {"Enemy", 8},   {"Player", 9},        {"DestroyableObject", 10}, {"Environment", 11}};
+               {"Enemy", 8},   {"Player", 9},        {"DestroyableObject", 10}, {"Environment", 11},
+               {"Item", 12}};
   for (const auto& c : cases) {
     EXPECT_EQ(layers.indexOf(c.name), c.index) << c.name;
     EXPECT_EQ(layers.name(c.index), c.name);
@@ -20,8 +21,16 @@ TEST(PhysicsLayers, GameTableNamesTheLayersAtTheirIndices) {
   EXPECT_EQ(layers.name(3), "");
   EXPECT_EQ(layers.name(-1), "");
   EXPECT_EQ(layers.name(32), "");
-  // The shipped matrix lets every pair collide.
-  for (int a = 0; a < PhysicsLayers::kCount; ++a) EXPECT_EQ(layers.collisionMask(a), kAllLayers) << a;
+  // The shipped matrix lets every pair collide, except that dropped items only rest on the street: they
+  // never push units, props or each other.
+  const std::uint32_t notItems = PhysicsLayers::bit(8) | PhysicsLayers::bit(9) | PhysicsLayers::bit(10) |
+                                 PhysicsLayers::bit(12);
+  for (int a = 0; a < PhysicsLayers::kCount; ++a) {
+    std::uint32_t expected = kAllLayers;
+    if (a == 12) expected &= ~notItems;
+    if (a == 8 || a == 9 || a == 10) expected &= ~PhysicsLayers::bit(12);
+    EXPECT_EQ(layers.collisionMask(a), expected) << a;
+  }
 }
 
 TEST(PhysicsLayers, UnknownNameIsMinusOneWithOneLogLine) {
@@ -83,7 +92,7 @@ TEST(PhysicsLayers, BadContentIsRefusedOrSkippedWithOneLineEach) {
     LogCapture log;
     EXPECT_EQ(layers.loadText(c.text, "bad.json"), c.loads) << c.text;
     EXPECT_EQ(log.countAtLeast(LogLevel::Error), c.errors) << c.text << "\n" << log.text();
-    EXPECT_EQ(log.count("bad.json"), c.errors) << c.text;
+    EXPECT_EQ(log.count("CONTENT: bad.json"), c.errors) << "read like every content file\n" << log.text();
     EXPECT_TRUE(log.contains(c.mentions)) << c.text << "\n" << log.text();
     if (!c.loads) {
       EXPECT_EQ(layers.name(0), "Default") << "a refused load keeps the table";

@@ -1,0 +1,101 @@
+#pragma once
+// Private to src/platform/anim: the per-animator state behind Animator — the loaded controller and its
+// parameter values, the bindings of clip tracks to objects and fields, the two playbacks of a cross-fade,
+// the sampled poses, and the state machine's transition rules. Animator.cpp drives it once a frame
+// (advance, transition, sample, write); it lives apart so the component file stays about the component.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/anim/AnimationClip.h"
+#include "platform/anim/Animator.h"
+#include "platform/anim/AnimatorController.h"
+#include "platform/core/Reflect.h"
+
+namespace kb {
+
+struct Animator::Runtime {
+  struct Channel {
+    std::string path;
+    Ref<SceneObject> target;
+    Vec3 restPos{0.0f};
+    Quat restRot{1, 0, 0, 0};
+    Vec3 restScale{1.0f};
+    bool pos = false, rot = false, scale = false;
+    bool root = false;
+  };
+  struct Property {
+    std::string path, component, field;
+    Ref<Component> target;
+    const FieldInfo* info = nullptr;
+    int width = 1;
+    Vec4 rest{0.0f};
+    Json scratch;
+    bool broken = false;
+  };
+  struct Pose {
+    std::vector<Vec3> pos;
+    std::vector<Quat> rot;
+    std::vector<Vec3> scale;
+    std::vector<Vec4> prop;
+  };
+  struct Playback {
+    int state = -1;
+    double time = 0.0;  // clip seconds since the state was entered
+    double prevTime = 0.0;
+    bool eventsDone = false;
+  };
+
+  std::shared_ptr<const AnimatorController> controller;
+  std::string loadedPath;  // the `controller` path that was loaded (or failed)
+  bool loadFailed = false;
+  std::vector<float> params;
+
+  bool bound = false;
+  std::vector<Channel> channels;
+  std::vector<Property> props;
+  std::vector<std::vector<int>>
+      trackSlots;  // per state, per clip track: channel or property index, -1 unbound
+  Pose rest, poseA, poseB, out;
+
+  Playback cur, prev;
+  bool fading = false, prevFrozen = false;
+  float fadeDuration = 0.0f, fadeElapsed = 0.0f;
+
+  std::vector<const ClipEvent*> events;
+  std::vector<int> leftStates;
+  mutable std::vector<std::string> warned;
+
+  const StateDef* state(int i) const {
+    if (!controller || i < 0 || i >= static_cast<int>(controller->states().size())) return nullptr;
+    return &controller->states()[static_cast<std::size_t>(i)];
+  }
+
+  static float lengthOf(const StateDef* s) { return s && s->clip ? s->clip->length() : 1.0f; }
+  /// Logs `line` the first time `key` is seen.
+  void warnOnce(const std::string& key, const std::string& line) const;
+  /// Takes a controller: parameters at their defaults, the default state entered, bindings to be made.
+  void start(std::shared_ptr<const AnimatorController> c);
+  /// Resolves every track of every state to a channel (object) or property (component field) under
+  /// `self`, records the rest pose; a track without a target is skipped with one warning.
+  void bind(SceneObject& self);
+  /// Clip time of a playback time: wrapped for looping states, held at the end otherwise.
+  float localTime(const StateDef* s, double t) const;
+  /// The pose of a playback: the rest pose with the state's bound tracks sampled over it.
+  void sample(const Playback& pb, Pose& pose) const;
+  /// How far the root track moved between the playback's previous and current time (loops included).
+  Vec3 rootDelta(const Playback& pb) const;
+  /// Appends to `events` the clip events passed between the previous and current time.
+  void collectEvents(Playback& pb);
+  /// True when every condition of `t` holds for the current parameter values.
+  bool conditionsHold(const TransitionDef& t) const;
+  /// True when `t` has no exit time or the current state has just passed it.
+  bool exitTimeReached(const TransitionDef& t) const;
+  /// Enters state `to` at `offset` (normalized), cross-fading over `duration` seconds when above 0.
+  void enter(int to, float duration, float offset);
+  /// Takes the first transition that applies (any-state ones first), consuming its triggers.
+  bool takeTransition();
+};
+
+}  // namespace kb

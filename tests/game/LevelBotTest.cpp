@@ -1,0 +1,87 @@
+// The bot plays the first map's three levels in a row on a fixed seed, and two game runs with the same
+// seed write the same trace.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "bot/FighterBot.h"
+#include "game/BasicScreenManager.h"
+#include "game/GLOBAL_VALUE.h"
+#include "LevelFixture.h"
+#include "platform/app/Runner.h"
+
+using namespace kb;
+
+namespace {
+
+class LevelBot : public test::LevelFixture {
+ protected:
+  LevelBot() : LevelFixture(3) {}
+};
+
+TEST_F(LevelBot, TheBotWinsLevelsOneToThreeAndTheStoreSaysSo) {
+  GLOBAL_VALUE::currentLevel(1);
+  ASSERT_TRUE(loadScene(w(), "Level1"));
+  FighterBot bot;
+  std::vector<std::string> scenes;
+  BasicScreenManager* finalScreens = nullptr;
+  for (int frame = 0; frame < 60 * 900; ++frame) {
+    run(1);
+    bot.tick(w());
+    if (scenes.empty() || scenes.back() != w().sceneName()) scenes.push_back(w().sceneName());
+    if (GameManager* gm = GameManager::instance.get(); gm && gm->isGameover) break;
+    auto* s = w().findComponent<BasicScreenManager>();
+    if (s && s->lastShown() == "LevelComplete") {
+      finalScreens = s;
+      break;
+    }
+  }
+  EXPECT_EQ(eventCount("gameOver"), 0) << "the fighter fell in " << w().sceneName();
+  EXPECT_EQ(scenes, (std::vector<std::string>{"Level1", "Level2", "Level3"}));
+  ASSERT_NE(finalScreens, nullptr) << "the last level shows the final menu";
+  EXPECT_EQ(eventValues("levelStart"), (std::vector<std::string>{"1", "2", "3"}));
+  EXPECT_EQ(eventValues("progressStored"), (std::vector<std::string>{"2", "3"}));
+  EXPECT_EQ(GLOBAL_VALUE::currentLevel(), 3);
+  EXPECT_EQ(GLOBAL_VALUE::levelReach(), 3);
+  EXPECT_EQ(eventCount("waveCleared"), 3 + 4 + 4);
+  EXPECT_EQ(eventCount("enemySpawned"), eventCount("enemyDeath") + eventCount("enemyRemoved"))
+      << "every enemy that came in is gone";
+}
+
+std::string slurp(const std::filesystem::path& p) {
+  std::ifstream in(p);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+TEST(LevelTrace, TwoRunsOfALevelWithTheSameSeedWriteTheSameTrace) {
+  setLogEcho(false);
+  FighterBot::installInRunner();
+  const auto dir = std::filesystem::temp_directory_path() / "kerbside_level_trace";
+  std::string traces[2];
+  for (int i = 0; i < 2; ++i) {
+    test::resetLevelStatics();
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    RunOptions opt;
+    opt.headless = true;
+    opt.seconds = 150;
+    opt.scene = "Level1";  // a fresh store: the current level is 1
+    opt.seed = 11;
+    opt.dataDir = (dir / "store").string();
+    opt.tracePath = (dir / "trace.jsonl").string();
+    ASSERT_EQ(run(opt), 0);
+    traces[i] = slurp(dir / "trace.jsonl");
+  }
+  std::filesystem::remove_all(dir);
+  test::resetLevelStatics();
+  ASSERT_FALSE(traces[0].empty());
+  EXPECT_NE(traces[0].find("\"levelComplete\""), std::string::npos) << "the bot finished the level";
+  EXPECT_TRUE(traces[0] == traces[1]) << "the traces differ";
+}
+
+}  // namespace
