@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "bot/FighterBot.h"
 #include "enemies/EnemyActions.h"
 #include "enemies/EnemyManager.h"
@@ -41,8 +43,9 @@ std::string arenaTrace(std::uint64_t seed, double seconds, const std::string& sc
   EnemyServices::reset();
   InputManager::clearStaticState();
   const auto dir = std::filesystem::temp_directory_path();
-  // Named after the test: CTest runs tests side by side.
-  const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  // Named after the test and the process: tests run side by side, in more than one checkout.
+  const std::string test = std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+                           std::to_string(::getpid());
   const auto trace = dir / ("kerbside_" + test + ".jsonl");
   kb::RunOptions opt;
   opt.headless = true;
