@@ -125,15 +125,13 @@ def setup(lv, mood):
         return {"name": name, "active": False, "components": [screen, {"type": "UiRect"}], "children": children}
 
     return [
-        {"name": "LevelInit", "components": [{"type": "LevelInit", "fields": {"createAudioPlayer": True}}]},
-        {"name": "GameManager", "components": [{"type": "GameManager", "fields": {
-            "DeadGround_Layer": WATER_LAYER_BIT, "trsCamera_Nor": "CameraPoints/Normal",
-            "trsCamera_PG": "CameraPoints/PickUp"}}]},
-        # Where the rig stands in the normal and in the pick-up style at the start (the follow takes over).
+        # The camera rig comes first: objects become active in file order, and the level start (LevelInit,
+        # GameManager) looks for it on creation to place it in the variant's style.
+        # Where the rig stands in the normal and in the pick-up style at the start (the follow takes over;
+        # the pick-up style keeps this rotation).
         {"name": "CameraPoints", "children": [
             {"name": "Normal", "position": [lv["spawn"], 3.6, 11.5], "rotation": [12, 180, 0]},
             {"name": "PickUp", "position": [lv["spawn"], 11.3, 11.5], "rotation": [34, 180, 0]}]},
-        {"template": "InputManager"},
         {"template": "GameCamera", "position": [lv["spawn"], 3.6, 11.5], "overrides": [
             {"components": [{"type": "CameraFollow", "fields": {
                 "MinLeft": cam_max, "MaxRight": cam_min, "UseWaveAreaCollider": True,
@@ -141,6 +139,11 @@ def setup(lv, mood):
             {"path": "Main Camera", "components": [{"type": "Camera", "fields": {
                 "skyTop": m["sky"][0], "skyHorizon": m["sky"][1], "skyBottom": m["sky"][2],
                 "fogStart": m["fog"][0], "fogEnd": m["fog"][1]}}]}]},
+        {"name": "LevelInit", "components": [{"type": "LevelInit", "fields": {"createAudioPlayer": True}}]},
+        {"name": "GameManager", "components": [{"type": "GameManager", "fields": {
+            "DeadGround_Layer": WATER_LAYER_BIT, "trsCamera_Nor": "CameraPoints/Normal",
+            "trsCamera_PG": "CameraPoints/PickUp"}}]},
+        {"template": "InputManager"},
         {"name": "Sun", "rotation": [50, 145, 0], "components": [{"type": "Light", "fields": {
             "color": m["sun"], "intensity": m["sunI"], "ambient": m["amb"], "ambientGround": m["ambG"]}}]},
         {"name": "UI", "components": [{"type": "BasicScreenManager"}], "children": [
