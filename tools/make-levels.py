@@ -183,6 +183,7 @@ def street(lv, m):
         x -= 3.2
     g.append(box("SidewalkBack", (mid, 0.07, Z_BACK - 0.55), (length, 0.14, 1.1), m["walk"]))
     g.append(box("KerbBack", (mid, 0.06, Z_BACK - 0.02), (length, 0.12, 0.16), m["kerb"]))
+    g.append(box("SidewalkFront", (mid, 0.02, Z_FRONT + 2.0), (length, 0.2, 3.0), m["walk"]))
     for i, (a, b) in enumerate(segments(start, end, lv["pits"])):
         g.append(box("KerbFront%d" % (i + 1), ((a + b) / 2, 0.06, Z_FRONT + 0.35), (a - b, 0.12, 0.3), m["kerb"]))
     # Bounds: stop bodies, but stand outside the units' environment probes (Default layer, no mesh).
