@@ -15,6 +15,7 @@
 #include "platform/app/Runner.h"
 #include "platform/content/Content.h"
 #include "platform/core/World.h"
+#include "platform/input/Input.h"
 
 #include "platform/core/Log.h"
 #include "platform/render/RenderSystem.h"
@@ -117,6 +118,8 @@ int main(int argc, char** argv) {
   app.add_option("--bench-physics-hz", bench.physicsHz, "Benchmark: physics steps per second (default 50)")
       ->check(integerIn(1, 1000));
   app.add_flag("--bot", bot, "A simple player fights for you (a test tool and a demo)");
+  bool touch = false;
+  app.add_flag("--touch", touch, "Touch mode, as on a touch-screen device (keyboard and pad stay on)");
   bool frameStats = false;
   app.add_flag("--frame-stats", frameStats,
                "Windowed: run uncapped (no frame cap, no vsync) and print frame-time percentiles at exit");
@@ -125,6 +128,10 @@ int main(int argc, char** argv) {
                  "Draw the 3D view at this fraction of the window's pixels, 0.25 to 1 (default: 1, or about "
                  "1280x720 pixels on GL ES or a software rasteriser)")
       ->check(realIn(0.25, 1.0));
+  int msaa = -1;
+  app.add_option("--msaa", msaa,
+                 "Multisampling of the window: 0 (none) to 16 samples (default 4, none on a software rasteriser)")
+      ->check(integerIn(0, 16));
   std::vector<std::string> viewClip;
   app.add_option("--view-clip", viewClip,
                  "Show CLIP playing on RIG (names or .json paths); with --screenshot, a contact sheet")
@@ -153,8 +160,10 @@ int main(int argc, char** argv) {
     if (!prepareLevel(level, opt)) return 2;
   }
   if (bot) FighterBot::installInRunner();
+  if (touch) kb::Input::instance().setTouchScreenOverride(true);
   if (frameStats) kb::installFrameStats();
   if (renderScale > 0.0f) kb::RenderSystem::windowSettings().renderScale = renderScale;
+  if (msaa >= 0) kb::RenderSystem::windowSettings().msaaSamples = msaa;
   const int status = kb::run(opt);
   kb::closeLogFile();
   return status;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "audio/SoundManager.h"
 #include "bot/FighterBot.h"
 #include "game/BasicScreenManager.h"
 #include "game/GLOBAL_VALUE.h"
@@ -28,9 +29,11 @@ TEST_F(LevelBot, TheBotWinsLevelsOneToThreeAndTheStoreSaysSo) {
   FighterBot bot;
   std::vector<std::string> scenes;
   BasicScreenManager* finalScreens = nullptr;
+  Master* firstMaster = nullptr;
   for (int frame = 0; frame < 60 * 900; ++frame) {
     run(1);
     bot.tick(w());
+    if (!firstMaster) firstMaster = Master::instance.get();
     if (scenes.empty() || scenes.back() != w().sceneName()) scenes.push_back(w().sceneName());
     if (GameManager* gm = GameManager::instance.get(); gm && gm->isGameover) break;
     auto* s = w().findComponent<BasicScreenManager>();
@@ -47,6 +50,9 @@ TEST_F(LevelBot, TheBotWinsLevelsOneToThreeAndTheStoreSaysSo) {
   EXPECT_EQ(GLOBAL_VALUE::currentLevel(), 3);
   EXPECT_EQ(GLOBAL_VALUE::levelReach(), 3);
   EXPECT_EQ(eventCount("waveCleared"), 3 + 4 + 4);
+  EXPECT_EQ(Master::instance.get(), firstMaster) << "the later levels found the first level's Master";
+  EXPECT_EQ(w().findComponents<Master>().size(), 1u);
+  EXPECT_EQ(w().findComponents<SoundManager>().size(), 1u);
   EXPECT_EQ(eventCount("enemySpawned"), eventCount("enemyDeath") + eventCount("enemyRemoved"))
       << "every enemy that came in is gone";
 }

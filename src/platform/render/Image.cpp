@@ -4,6 +4,8 @@
 #include <stb/stb_image_write.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "platform/core/Log.h"
 
@@ -12,6 +14,21 @@ namespace kb {
 namespace {
 uint8_t toByte(float v) { return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 constexpr int kMaxSide = 16384;
+
+// Every chunk's declared length fits in the bytes that follow it. stb_image grows its buffer to a
+// chunk's declared length before reading it, so a 100-byte file could otherwise ask for 2 GB.
+bool pngChunksFit(const unsigned char* data, std::size_t size) {
+  std::size_t at = 8;  // after the signature
+  while (at < size) {
+    if (size - at < 12) return false;  // length, type and CRC at least
+    const std::size_t length = (std::size_t(data[at]) << 24) | (std::size_t(data[at + 1]) << 16) |
+                               (std::size_t(data[at + 2]) << 8) | std::size_t(data[at + 3]);
+    if (length > size - at - 12) return false;
+    if (std::memcmp(data + at + 4, "IEND", 4) == 0) return true;
+    at += 12 + length;
+  }
+  return false;
+}
 }  // namespace
 
 Color Image::at(int x, int y) const {
@@ -55,23 +72,74 @@ Image Image::filled(int width, int height, Color fill) {
 }
 
 Image Image::loadFile(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    logWarning("RENDER: [{}] could not load image (not a regular file), using no texture", path);
+    return {};
+  }
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec || size > kMaxImageFileBytes) {
+    logWarning("RENDER: [{}] could not load image (larger than {} bytes), using no texture", path,
+               kMaxImageFileBytes);
+    return {};
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::vector<char> bytes(static_cast<std::size_t>(size));
+  if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
+    logWarning("RENDER: [{}] could not load image (read failed), using no texture", path);
+    return {};
+  }
+  return decode(bytes.data(), bytes.size(), path);
+}
+
+Image Image::decode(const void* bytes, std::size_t size, const std::string& name) {
   Image img;
-  int w = 0, h = 0, channels = 0;
-  stbi_uc* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
-  if (!data) {
-    const char* why = stbi_failure_reason();
-    logWarning("RENDER: [{}] could not load image ({}), using no texture", path, why ? why : "unknown");
+  if (size == 0 || size > kMaxImageFileBytes) {
+    logWarning("RENDER: [{}] could not load image ({} bytes), using no texture", name, size);
     return img;
   }
-  if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) {
-    logWarning("RENDER: [{}] image size {}x{} not supported, using no texture", path, w, h);
-    stbi_image_free(data);
+  const auto* data = static_cast<const stbi_uc*>(bytes);
+  const int length = static_cast<int>(size);
+  // PNG only. Debian's stb_image reads or writes out of bounds on some damaged JPEG and PNM files (a
+  // Huffman table longer than 256 codes, a 16-bit PNM: both found by fuzzing), so no other format
+  // reaches it.
+  static constexpr unsigned char kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (size < sizeof kPng || std::memcmp(data, kPng, sizeof kPng) != 0) {
+    logWarning("RENDER: [{}] could not load image (not a PNG file), using no texture", name);
+    return img;
+  }
+  if (!pngChunksFit(data, size)) {
+    logWarning("RENDER: [{}] could not load image (a PNG chunk runs past the end of the file), using no texture",
+               name);
+    return img;
+  }
+  int w = 0, h = 0, channels = 0;
+  // The header's size first: stb_image allocates the whole declared image before it decodes a row.
+  if (!stbi_info_from_memory(data, length, &w, &h, &channels)) {
+    const char* why = stbi_failure_reason();
+    logWarning("RENDER: [{}] could not load image ({}), using no texture", name, why ? why : "unknown");
+    return img;
+  }
+  if (w <= 0 || h <= 0 || w > kMaxDecodeSide || h > kMaxDecodeSide || 1LL * w * h > kMaxDecodePixels) {
+    logWarning("RENDER: [{}] image size {}x{} is above the {}x{} (at most {} pixels) decoded, using no texture",
+               name, w, h, kMaxDecodeSide, kMaxDecodeSide, kMaxDecodePixels);
+    return img;
+  }
+  stbi_uc* pixels = stbi_load_from_memory(data, length, &w, &h, &channels, 4);
+  if (!pixels) {
+    const char* why = stbi_failure_reason();
+    logWarning("RENDER: [{}] could not load image ({}), using no texture", name, why ? why : "unknown");
+    return img;
+  }
+  if (w <= 0 || h <= 0 || w > kMaxDecodeSide || h > kMaxDecodeSide || 1LL * w * h > kMaxDecodePixels) {
+    logWarning("RENDER: [{}] image size {}x{} not supported, using no texture", name, w, h);
+    stbi_image_free(pixels);
     return img;
   }
   img.width = w;
   img.height = h;
-  img.pixels.assign(data, data + size_t(w) * size_t(h) * 4);
-  stbi_image_free(data);
+  img.pixels.assign(pixels, pixels + size_t(w) * size_t(h) * 4);
+  stbi_image_free(pixels);
   return img;
 }
 

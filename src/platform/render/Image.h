@@ -1,6 +1,7 @@
 #pragma once
 // Image: RGBA8 pixels on the CPU, loaded from and written to PNG files.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,9 +27,18 @@ struct Image {
 
   /// A width × height image filled with `fill`; empty when a size is not positive or too large.
   static Image filled(int width, int height, Color fill);
-  /// Loads a PNG (or any format stb_image reads) as RGBA. Logs one line and returns an empty image on
-  /// failure.
+  /// Largest image decoded: a side of kMaxDecodeSide pixels and kMaxDecodePixels in all (64 MB as
+  /// RGBA). The size a file declares is checked before any pixel is decoded, so a small file that
+  /// claims 16384 × 16384 costs nothing. Files above kMaxImageFileBytes are not read.
+  static constexpr int kMaxDecodeSide = 8192;
+  static constexpr long long kMaxDecodePixels = 4096LL * 4096LL;
+  static constexpr std::size_t kMaxImageFileBytes = 64u << 20;
+
+  /// Loads a PNG file as RGBA. Logs one line and returns an empty image on failure (other formats
+  /// included: the decoder is not safe on damaged files of its other formats).
   [[nodiscard]] static Image loadFile(const std::string& path);
+  /// Decodes an image file held in memory; `name` is the file named in the log line on failure.
+  [[nodiscard]] static Image decode(const void* bytes, std::size_t size, const std::string& name);
   /// Writes PNG. `flipRows` writes the rows bottom to top (OpenGL read-back order). Logs on failure.
   [[nodiscard]] bool writePng(const std::string& path, bool flipRows = false) const;
 };

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdint>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "platform/core/Log.h"
 #include "platform/render/Image.h"
@@ -43,6 +46,74 @@ TEST(Image, BadFilesAndOutOfRangeAccessAreHarmless) {
   EXPECT_EQ(img.average(-10, -10, 100, 100), Color(1, 1, 1, 1));
   EXPECT_EQ(img.average(5, 5, 2, 2), Color(0, 0, 0, 0));
   EXPECT_TRUE(Image::filled(-1, 4, Color()).empty());
+}
+
+namespace {
+
+std::uint32_t crc32(const unsigned char* p, std::size_t n) {
+  std::uint32_t c = 0xFFFFFFFFu;
+  for (std::size_t i = 0; i < n; ++i) {
+    c ^= p[i];
+    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+  }
+  return c ^ 0xFFFFFFFFu;
+}
+
+void putBigEndian(std::string& s, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>((v >> (24 - 8 * i)) & 0xFF);
+}
+
+// A valid small PNG whose header claims `w` × `h` pixels (with a correct header checksum).
+std::string pngClaiming(std::uint32_t w, std::uint32_t h) {
+  Image small = Image::filled(2, 2, Color(1, 0, 0, 1));
+  EXPECT_TRUE(small.writePng("build/test_output/claims.png"));
+  std::ifstream in("build/test_output/claims.png", std::ios::binary);
+  std::string png{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  // Signature (8), IHDR length (4), "IHDR" at 12, width at 16, height at 20, CRC at 29.
+  putBigEndian(png, 16, w);
+  putBigEndian(png, 20, h);
+  putBigEndian(png, 29, crc32(reinterpret_cast<const unsigned char*>(png.data()) + 12, 17));
+  return png;
+}
+
+}  // namespace
+
+TEST(Image, ASizeAboveTheCapIsRefusedBeforeDecoding) {
+  std::filesystem::create_directories("build/test_output");
+  struct Case {
+    std::uint32_t w, h;
+    bool loads;
+  };
+  const Case cases[] = {{2, 2, true}, {16384, 16384, false}, {8193, 1, false}, {8192, 4096, false}, {1, 0x7FFFFFFF, false}};
+  for (const Case& c : cases) {
+    LogCapture logs;
+    const std::string png = pngClaiming(c.w, c.h);
+    Image img = Image::decode(png.data(), png.size(), "claims.png");
+    if (c.loads) {
+      EXPECT_EQ(img.width, 2);
+      EXPECT_TRUE(logs.lines().empty()) << logs.text();
+    } else {
+      EXPECT_TRUE(img.empty()) << c.w << "x" << c.h;
+      // stb_image itself refuses a side above 2^24 as not an image; the rest are ours to refuse.
+      EXPECT_EQ(logs.count(c.h > (1u << 24) ? "RENDER: [claims.png] could not load image" : "RENDER: [claims.png] image size"), 1)
+          << c.w << "x" << c.h << "\n" << logs.text();
+    }
+  }
+  LogCapture logs;
+  EXPECT_TRUE(Image::loadFile("build/test_output").empty()) << "a directory is not an image";
+  EXPECT_EQ(logs.count("not a regular file"), 1) << logs.text();
+  // A 16-bit PNM and a JPEG with an overlong Huffman table make stb_image write or read past its
+  // buffers (found by fuzzing): only PNG files reach it.
+  const std::string pnm("P6\n2 1\n510\n\xff\0\0\0\0\xf7", 16);
+  EXPECT_TRUE(Image::decode(pnm.data(), pnm.size(), "fuzzed.ppm").empty());
+  const std::string jpeg("\xff\xd8\xff\xc4\x00\x14\x00\xff\xff", 9);
+  EXPECT_TRUE(Image::decode(jpeg.data(), jpeg.size(), "fuzzed.jpg").empty());
+  EXPECT_EQ(logs.count("could not load image (not a PNG file)"), 2) << logs.text();
+  // A chunk that claims 2 GB in a file of a few bytes would have stb_image allocate the 2 GB.
+  std::string claims = pngClaiming(2, 2);
+  claims.insert(claims.size() - 12, std::string("\x7f\xff\xff\xf0IDAT", 8));
+  EXPECT_TRUE(Image::decode(claims.data(), claims.size(), "claims-2gb.png").empty());
+  EXPECT_EQ(logs.count("RENDER: [claims-2gb.png] could not load image (a PNG chunk runs past the end"), 1) << logs.text();
 }
 
 TEST(Image, SpriteRectangleMapsToTextureCoordinates) {
