@@ -125,6 +125,10 @@ int main(int argc, char** argv) {
                  "Draw the 3D view at this fraction of the window's pixels, 0.25 to 1 (default: 1, or about "
                  "1280x720 pixels on GL ES or a software rasteriser)")
       ->check(realIn(0.25, 1.0));
+  int msaa = -1;
+  app.add_option("--msaa", msaa,
+                 "Multisampling of the window: 0 (none) to 16 samples (default 4, none on a software rasteriser)")
+      ->check(integerIn(0, 16));
   std::vector<std::string> viewClip;
   app.add_option("--view-clip", viewClip,
                  "Show CLIP playing on RIG (names or .json paths); with --screenshot, a contact sheet")
@@ -155,6 +159,7 @@ int main(int argc, char** argv) {
   if (bot) FighterBot::installInRunner();
   if (frameStats) kb::installFrameStats();
   if (renderScale > 0.0f) kb::RenderSystem::windowSettings().renderScale = renderScale;
+  if (msaa >= 0) kb::RenderSystem::windowSettings().msaaSamples = msaa;
   const int status = kb::run(opt);
   kb::closeLogFile();
   return status;

@@ -125,15 +125,13 @@ def setup(lv, mood):
         return {"name": name, "active": False, "components": [screen, {"type": "UiRect"}], "children": children}
 
     return [
-        {"name": "LevelInit", "components": [{"type": "LevelInit", "fields": {"createAudioPlayer": True}}]},
-        {"name": "GameManager", "components": [{"type": "GameManager", "fields": {
-            "DeadGround_Layer": WATER_LAYER_BIT, "trsCamera_Nor": "CameraPoints/Normal",
-            "trsCamera_PG": "CameraPoints/PickUp"}}]},
-        # Where the rig stands in the normal and in the pick-up style at the start (the follow takes over).
+        # The camera rig comes first: objects become active in file order, and the level start (LevelInit,
+        # GameManager) looks for it on creation to place it in the variant's style.
+        # Where the rig stands in the normal and in the pick-up style at the start (the follow takes over;
+        # the pick-up style keeps this rotation).
         {"name": "CameraPoints", "children": [
             {"name": "Normal", "position": [lv["spawn"], 3.6, 11.5], "rotation": [12, 180, 0]},
             {"name": "PickUp", "position": [lv["spawn"], 11.3, 11.5], "rotation": [34, 180, 0]}]},
-        {"template": "InputManager"},
         {"template": "GameCamera", "position": [lv["spawn"], 3.6, 11.5], "overrides": [
             {"components": [{"type": "CameraFollow", "fields": {
                 "MinLeft": cam_max, "MaxRight": cam_min, "UseWaveAreaCollider": True,
@@ -141,6 +139,11 @@ def setup(lv, mood):
             {"path": "Main Camera", "components": [{"type": "Camera", "fields": {
                 "skyTop": m["sky"][0], "skyHorizon": m["sky"][1], "skyBottom": m["sky"][2],
                 "fogStart": m["fog"][0], "fogEnd": m["fog"][1]}}]}]},
+        {"name": "LevelInit", "components": [{"type": "LevelInit", "fields": {"createAudioPlayer": True}}]},
+        {"name": "GameManager", "components": [{"type": "GameManager", "fields": {
+            "DeadGround_Layer": WATER_LAYER_BIT, "trsCamera_Nor": "CameraPoints/Normal",
+            "trsCamera_PG": "CameraPoints/PickUp"}}]},
+        {"template": "InputManager"},
         {"name": "Sun", "rotation": [50, 145, 0], "components": [{"type": "Light", "fields": {
             "color": m["sun"], "intensity": m["sunI"], "ambient": m["amb"], "ambientGround": m["ambG"]}}]},
         {"name": "UI", "components": [{"type": "BasicScreenManager"}], "children": [
@@ -273,6 +276,32 @@ def props(lv, m, mood):
     return {"name": "Props", "children": out}
 
 
+# [SECTION] Items
+
+# Floor items and breakable props of each level (tools/make-items.py makes them): (template, x, z). A
+# weapon near the start, health before the later waves, diamonds along the way and props by the back
+# wall whose drops pop onto the street.
+ITEMS = {
+    "Level1": [("Weapon_Bat", 9.0, -1.5), ("Crate", 7.5, -2.8), ("DiamondPickup", 2.5, 0.5),
+               ("Barrel", -6.0, -2.8), ("HealthPickup", -14.0, -1.0), ("Weapon_Pipe", -18.5, -0.5),
+               ("Bin", -19.5, -2.6), ("DiamondPickup", -20.5, 1.0)],
+    "Level2": [("Weapon_Pipe", 9.5, -1.5), ("Crate", 8.0, -2.8), ("DiamondPickup", 1.5, 0.0),
+               ("Barrel", -7.0, -2.8), ("HealthPickup", -14.0, -1.0), ("DiamondPickup", -22.0, -1.0),
+               ("Bin", -23.5, -2.6), ("Crate", -33.0, -2.8), ("Weapon_Gun", -33.5, 0.5),
+               ("HealthPickup", -34.0, -0.5), ("DiamondPickup", -35.0, 1.0)],
+    "Level3": [("Weapon_Gun", 9.5, -1.5), ("Crate", 8.0, -2.8), ("DiamondPickup", 2.0, 0.5),
+               ("Barrel", -7.0, -2.8), ("Weapon_Bat", -15.0, -1.0), ("HealthPickup", -15.5, 1.0),
+               ("Crate", -19.0, -2.8), ("DiamondPickup", -24.0, -1.0), ("Barrel", -31.0, -2.8),
+               ("Weapon_Pipe", -35.0, -1.5), ("HealthPickup", -35.5, 0.5), ("Bin", -38.5, -2.6),
+               ("DiamondPickup", -38.0, -1.0)],
+}
+
+
+def items(name):
+    return {"name": "Items", "children": [{"template": "Items/" + kind, "position": [x, 0, z]}
+                                          for kind, x, z in ITEMS[name]]}
+
+
 # [SECTION] Waves
 
 
@@ -301,7 +330,7 @@ def waves(lv):
 def level(name, lv, seed):
     m = MOODS[lv["mood"]]
     objs = setup(lv, lv["mood"]) + [street(lv, m)] + pits(lv, m) + [buildings(lv, m, seed), props(lv, m, lv["mood"]),
-                                                                    waves(lv)]
+                                                                    items(name), waves(lv)]
     return header("make-levels.py") + "// %s: %s.\n" % (name, lv["title"]) + json.dumps({"objects": objs}, indent=1) + "\n"
 
 

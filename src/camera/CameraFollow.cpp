@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "game/GameManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/Reflect.h"
 #include "platform/core/World.h"
@@ -66,28 +67,17 @@ bool CameraFollow::FindPlayer() {
 }
 
 int CameraFollow::cameraStyle() {
-  // The game manager is reached through its described field, so the rig also works in scenes without one.
-  const kb::TypeInfo* type = kb::TypeRegistry::find("GameManager");
-  kb::Component* gm = type ? world().findComponent(*type) : nullptr;
-  const kb::FieldInfo* field = gm ? gm->type().findField("CameraPos") : nullptr;
-  if (!field) {
-    if (!m_toldNoManager)
-      kb::logInfo("CAMERA: no GameManager in the scene; '{}' follows in the normal style", object().name());
-    m_toldNoManager = true;
-    return kNormalStyle;
-  }
-  kb::Json v;
-  field->access->write(static_cast<const void*>(gm), v);
-  return v.is_number_integer() ? v.get<int>() : kNormalStyle;
+  if (const GameManager* gm = GameManager::instance.get()) return gm->CameraPos;
+  // Test scenes have no game manager: they follow in the normal style.
+  if (!m_toldNoManager)
+    kb::logInfo("CAMERA: no GameManager in the scene; '{}' follows in the normal style", object().name());
+  m_toldNoManager = true;
+  return kNormalStyle;
 }
 
-float CameraFollow::lowerLimit() {
+float CameraFollow::lowerLimit() const {
   const kb::BoxCollider* area = CurrentAreaCollider.get();
-  if (!area) {
-    UseWaveAreaCollider = false;
-    return MaxRight;
-  }
-  if (!UseWaveAreaCollider) return MaxRight;
+  if (!area || !UseWaveAreaCollider) return MaxRight;
   return area->transform().transformPoint(area->centre).x + AreaColliderViewOffset;
 }
 
@@ -129,6 +119,9 @@ void CameraFollow::follow(float dt, float heightAim, bool snap) {
   const float y = kb::lerp(p.y, tp.y + heightAim, snap ? 1.0f : DampY * dt);
   const float z =
       FollowZAxis ? kb::lerp(p.z, tp.z + distanceToTarget, snap ? 1.0f : DampZ * dt) : distanceToTarget;
+  // A wave-less stretch (after the last wave) gives up the area for good. The snap on the first frame
+  // leaves the flag alone: the wave system hands over the first area in that same frame.
+  if (!snap && !CurrentAreaCollider) UseWaveAreaCollider = false;
   const float lower = lowerLimit();
   if (x < lower)
     x = lower;

@@ -46,8 +46,9 @@ class CameraFollow : public kb::Behaviour {
 
   /// The style in force: the game manager's `CameraPos`, or the normal style when the scene has none.
   int cameraStyle();
-  /// The lower x limit this frame: the wave area's (when used) or `MaxRight`.
-  float lowerLimit();
+  /// The lower x limit: the wave area's centre plus `AreaColliderViewOffset` while the area is used,
+  /// else `MaxRight`.
+  float lowerLimit() const;
   /// One step of the normal and of the pick-up follow over `dt` game seconds.
   void FollowTarget_OnUpdate(float dt);
   void FollowTarget_OnUpdate_PickupGame(float dt);

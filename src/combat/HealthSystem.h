@@ -20,10 +20,15 @@ class HealthSystem : public kb::Behaviour {
   static inline OnHealthChange onHealthChange;
 
   void onFirstFrame() override { SendUpdateEvent(); }
-  /// Takes `damage` points (unless invulnerable); at 0 sends "Death" to the own object. Always raises the event.
+  /// Takes `damage` points (unless invulnerable); at 0 sends "Death" to the own object. Always raises the
+  /// event.
   void SubstractHealth(int damage);
   /// Adds `amount` points regardless of invulnerability, then raises the event.
   void AddHealth(int amount);
   void SendUpdateEvent();
   bool isDead() const { return CurrentHp == 0; }
+
+ private:
+  /// The trace's "health" event, when the points changed from `before`.
+  void traceChange(int before);
 };

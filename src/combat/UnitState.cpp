@@ -39,3 +39,9 @@ kb::Quat enemyFacingRotation(DIRECTION d, kb::Quat current) {
 bool isFacingTarget(float x0, DIRECTION d, float x1) {
   return (d == DIRECTION::Left && x1 > x0) || (d == DIRECTION::Right && x1 < x0);
 }
+
+const char* stateName(UNITSTATE s) {
+  for (auto& [name, value] : kb::EnumTable<UNITSTATE>::entries())
+    if (value == static_cast<int>(s)) return name;
+  return "?";
+}

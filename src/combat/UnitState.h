@@ -80,3 +80,6 @@ kb::Quat enemyFacingRotation(DIRECTION d, kb::Quat current);
 
 /// A unit at x0 facing d faces a target at x1 (never when both are level on x).
 bool isFacingTarget(float x0, DIRECTION d, float x1);
+
+/// The state's name as written ("KNOCKDOWN"); "?" for a value outside the enumeration.
+const char* stateName(UNITSTATE s);

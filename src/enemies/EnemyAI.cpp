@@ -126,6 +126,19 @@ void EnemyAI::onPhysicsStep() { applyPendingVelocity(); }
 
 void EnemyAI::onLateFrame() { foldBackRootMotion(); }
 
+// [SECTION] Trace
+
+bool EnemyAI::traceUnit(kb::TraceUnit& out) const {
+  out.position = transform().position();
+  out.facing = static_cast<int>(currentDirection);
+  if (const auto* h = getComponent<HealthSystem>()) out.health = h->CurrentHp;
+  out.status = {{"state", stateName(enemyState)},
+                {"tactic", tacticName(enemyTactic)},
+                {"range", rangeName(range)},
+                {"ai", enableAI ? "on" : "off"}};
+  return true;
+}
+
 // [SECTION] Death
 
 void EnemyAI::Death() {
@@ -147,5 +160,7 @@ void EnemyAI::Death() {
   if (animator) startRoutineOn(animator->object(), animator->FlickerOut(2.0f));
   enemyState = UNITSTATE::DEATH;
   world().trace().publish("enemyDeath", object().name());
+  if (kb::Trace& trace = world().trace(); trace.enabled())
+    trace.event("death", {{"unit", trace.label(&object())}});
   DestroyUnit();
 }

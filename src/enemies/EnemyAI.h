@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "enemies/EnemyActions.h"
+#include "platform/core/Trace.h"
 
-class EnemyAI : public EnemyActions {
+class EnemyAI : public EnemyActions, public kb::TraceSubject {
   KB_COMPONENT(EnemyAI, EnemyActions)
  public:
   EnemyAI();
@@ -34,4 +35,6 @@ class EnemyAI : public EnemyActions {
   void SetEnemyTactic(ENEMYTACTIC tactic) { enemyTactic = tactic; }
   /// Receiver of the health system's "Death" message; also the run-out fix.
   void Death();
+  // TraceSubject: position, facing, health, state, tactic, range band and the AI switch.
+  bool traceUnit(kb::TraceUnit& out) const override;
 };

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "combat/HitCheckTrace.h"
 #include "combat/UnitAnimator.h"
 #include "enemies/EnemyManager.h"
 #include "enemies/EnemyServices.h"
@@ -363,6 +364,8 @@ void EnemyActions::ATTACK() {
   lastAttackTime = gameTime();
   entry.inflictor = &object();
   lastAttack = entry;
+  if (kb::Trace& trace = world().trace(); trace.enabled())
+    trace.event("move", {{"unit", trace.label(&object())}, {"trigger", entry.animTrigger}, {"combo", AttackCounter}});
   schedule<&EnemyActions::Ready>(entry.duration);
   if (!PickRandomAttack) AttackCounter = (AttackCounter + 1) % n;
 }
@@ -372,11 +375,12 @@ void EnemyActions::CheckForHit() {
   AttackBox box =
       makeAttackBox(transform().position(), static_cast<float>(currentDirection), lastAttack, hitZRange);
   queryAttackBox(box, HitLayerMask, m_hitScratch);
+  HitCheckTrace check(world(), object(), lastAttack);
   for (std::size_t i = 0; i < m_hitScratch.size(); ++i) {
     kb::SceneObject* o = m_hitScratch[i].get();
     if (!o) continue;
     IDamagable<DamageObject>* d = findDamagable(*o);
-    if (d && d != static_cast<IDamagable<DamageObject>*>(this)) d->Hit(lastAttack);
+    if (d && d != static_cast<IDamagable<DamageObject>*>(this)) check.strike(*o, *d, lastAttack);
   }
 }
 

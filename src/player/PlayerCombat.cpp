@@ -8,6 +8,7 @@
 #include "combat/AttackQuery.h"
 #include "combat/GameLinks.h"
 #include "combat/HealthSystem.h"
+#include "combat/HitCheckTrace.h"
 #include "enemies/EnemyAI.h"
 #include "enemies/EnemyManager.h"
 #include "platform/anim/Animator.h"
@@ -20,6 +21,7 @@
 #include "platform/physics/RigidBody.h"
 #include "player/InputManager.h"
 #include "player/PlayerLinks.h"
+#include "player/PlayerMovement.h"
 
 KB_DEFINE_COMPONENT(PlayerCombat, "PlayerCombat")
 
@@ -177,6 +179,14 @@ void PlayerCombat::SetVelocity(kb::Vec3 velocity) {
   updateVelocity = true;
 }
 
+bool PlayerCombat::traceUnit(kb::TraceUnit& out) const {
+  out.position = transform().position();
+  out.facing = static_cast<int>(currentDirection);
+  if (const auto* h = getComponent<HealthSystem>()) out.health = h->CurrentHp;
+  out.status.emplace_back("state", stateName(state()));
+  return true;
+}
+
 kb::Transform* PlayerCombat::weaponBoneTransform() const {
   kb::SceneObject* b = weaponBone.get();
   return b ? &b->transform() : nullptr;
@@ -266,47 +276,59 @@ void PlayerCombat::MovementInputEvent(kb::Vec2 inputVector) {
   if (inputVector.x != 0.0f) currentDirection = -inputVector.x > 0.0f ? DIRECTION::Left : DIRECTION::Right;
 }
 
+bool PlayerCombat::onGroundForAttacks() const {
+  // The ground flag follows the body, which leaves the ground a few physics steps after the jump
+  // starts: a kick in between would be a ground kick that stops the take-off.
+  const PlayerMovement* movement = getComponent<PlayerMovement>();
+  return isGrounded && !(movement && movement->jumpInProgress);
+}
+
 void PlayerCombat::CombatInputEvent(INPUTACTION action) {
-  // 1.
+  // A dead fighter's body must not move again.
   if (isDead) return;
-  // 2.
+  // Reactions, knockdowns and lifts own the fighter until they end; while carrying, the only thing
+  // it can do is throw (not during the lift itself, which has not caught the enemy yet).
   if (!inList(AttackStates) || inList(PickUpStates)) {
     if (action == INPUTACTION::PK_THROW && inList(PickUpStates) && state() != UNITSTATE::PK_PICKUP)
       startThrow();
     return;
   }
-  // 3.
-  if (action == INPUTACTION::PK_PICKUP && !isEnemyDown_inRange && itemInRange && isGrounded) {
+  const bool grounded = onGroundForAttacks();
+  // The action button picks up an item only when no lying enemy claims it for the lift.
+  if (action == INPUTACTION::PK_PICKUP && !isEnemyDown_inRange && itemInRange && grounded) {
     pickUpOfferedItem();
     return;
   }
-  // 4.
-  if (action == INPUTACTION::PUNCH && isGrounded && currentWeapon) {
+  // A held weapon replaces the punch chain.
+  if (action == INPUTACTION::PUNCH && grounded && currentWeapon) {
     useCurrentWeapon();
     return;
   }
-  // 5.
-  if (action == INPUTACTION::PUNCH && state() != UNITSTATE::PUNCH && NearbyEnemyDown() && isGrounded) {
+  // A lying enemy ahead can only be hit by a ground attack (ordinary blows pass over it).
+  if (action == INPUTACTION::PUNCH && state() != UNITSTATE::PUNCH && NearbyEnemyDown() && grounded) {
     if (!GroundPunchData.animTrigger.empty())
       doAttack(GroundPunchData, UNITSTATE::GROUNDPUNCH, INPUTACTION::PUNCH);
     return;
   }
-  // 6.
+  // Switching between punches and kicks may start the chain over (authored choice).
   if (resetComboChainOnChangeCombo && action != lastAttackInput) attackNum = -1;
 
   const UNITSTATE s = state();
-  if (action == INPUTACTION::PUNCH) {  // 7.
-    if (s != UNITSTATE::PUNCH && s != UNITSTATE::KICK && isGrounded) {
+  if (action == INPUTACTION::PUNCH) {
+    // On the ground: start or continue the chain; a press during a punch is queued for its end, so
+    // mashing cannot cut a blow short. In the air a punch is the jump kick.
+    if (s != UNITSTATE::PUNCH && s != UNITSTATE::KICK && grounded) {
       punchChainStep();
-    } else if (s == UNITSTATE::PUNCH && !continuePunchCombo && isGrounded &&
+    } else if (s == UNITSTATE::PUNCH && !continuePunchCombo && grounded &&
                attackNum < static_cast<int>(PunchCombo.size()) - 1) {
       continuePunchCombo = true;
       continueKickCombo = false;
-    } else if (!isGrounded) {
+    } else if (!grounded) {
       jumpKick();
     }
-  } else if (action == INPUTACTION::KICK) {  // 8.
-    if (!isGrounded) {
+  } else if (action == INPUTACTION::KICK) {
+    // The same for kicks; the jump kick comes first and the ground kick before the chain.
+    if (!grounded) {
       jumpKick();
     } else if (s != UNITSTATE::KICK && NearbyEnemyDown()) {
       if (!GroundKickData.animTrigger.empty())
@@ -318,10 +340,11 @@ void PlayerCombat::CombatInputEvent(INPUTACTION action) {
       continueKickCombo = true;
       continuePunchCombo = false;
     }
-  } else if (action == INPUTACTION::PK_PICKUP && isEnemyDown_inRange && isGrounded) {  // 9.
+  } else if (action == INPUTACTION::PK_PICKUP && isEnemyDown_inRange && grounded) {
+    // The action button with a lying enemy in reach lifts it.
     startLift();
   }
-  // 10. anything else: nothing
+  // Jump, defend and the rest belong to the movement and the block, not to the attack rules.
 }
 
 void PlayerCombat::punchChainStep() {
@@ -364,6 +387,11 @@ void PlayerCombat::doAttack(DamageObject& d, UNITSTATE s, INPUTACTION inputActio
   lastAttackTime = static_cast<float>(world().clock().gameTime());
   lastAttackInput = inputAction;
   lastAttackDirection = currentDirection;
+  if (kb::Trace& trace = world().trace(); trace.enabled())
+    trace.event("move", {{"unit", trace.label(&object())},
+                         {"trigger", d.animTrigger},
+                         {"combo", m_lastSlot == Slot::Punch || m_lastSlot == Slot::Kick ? attackNum : -1},
+                         {"input", inputActionName(inputAction)}});
   TurnToDir(currentDirection);
   SetVelocity(kb::Vec3(0.0f));
   if (s != UNITSTATE::JUMPKICK && !isStateIn(PickUpStates, s)) schedule<&PlayerCombat::Ready>(d.duration);
@@ -406,11 +434,12 @@ void PlayerCombat::CheckForHit() {
       makeAttackBox(transform().position(), static_cast<float>(lastAttackDirection), *d, hitZRange);
   std::vector<kb::Ref<kb::SceneObject>> found;
   queryAttackBox(box, HitLayerMask, found);
+  HitCheckTrace check(world(), object(), *d);
   for (auto& ref : found) {
     kb::SceneObject* o = ref.get();
     if (!o) continue;
     if (IDamagable<DamageObject>* target = findDamagable(*o)) {
-      target->Hit(*d);
+      check.strike(*o, *target, *d);
       targetHit = true;
     }
   }
@@ -435,7 +464,7 @@ kb::Routine PlayerCombat::JumpKickRoutine() {
           continue;
         struck.emplace_back(&o);
         if (IDamagable<DamageObject>* target = findDamagable(o)) {
-          target->Hit(*d);
+          HitCheckTrace(world(), object(), *d).strike(o, *target, *d);
           if (CamShake* shake = GameLinks::onMainCamera<CamShake>(world())) shake->Shake(0.1f);
         }
       }

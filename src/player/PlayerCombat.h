@@ -21,6 +21,7 @@
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 #include "platform/core/SceneObject.h"  // DamageObject.h needs it complete
+#include "platform/core/Trace.h"
 #include "player/InputAction.h"
 #include "player/Weapon.h"
 
@@ -30,7 +31,10 @@ class SceneObject;
 }  // namespace kb
 class InputManager;
 
-class PlayerCombat : public kb::Behaviour, public IDamagable<DamageObject>, public IWeaponBoneOwner {
+class PlayerCombat : public kb::Behaviour,
+                     public IDamagable<DamageObject>,
+                     public IWeaponBoneOwner,
+                     public kb::TraceSubject {
   KB_COMPONENT(PlayerCombat, kb::Behaviour)
  public:
   /// The fighter of the level: the most recently created combat behaviour (absent once destroyed).
@@ -184,6 +188,8 @@ class PlayerCombat : public kb::Behaviour, public IDamagable<DamageObject>, publ
 
   // IWeaponBoneOwner
   kb::Transform* weaponBoneTransform() const override;
+  // TraceSubject: position, facing, health and state.
+  bool traceUnit(kb::TraceUnit& out) const override;
 
  private:
   enum class Slot { None, Punch, Kick, JumpKick, GroundPunch, GroundKick, Lift, Throw, Weapon };
@@ -197,6 +203,8 @@ class PlayerCombat : public kb::Behaviour, public IDamagable<DamageObject>, publ
   void startLift();
   void startThrow();
   void weaponHitSomething();
+  /// Grounded for the attack rules: on the ground and not taking off.
+  bool onGroundForAttacks() const;
   void setState(UNITSTATE s);
   UNITSTATE state() const;
   bool inList(const std::vector<UNITSTATE>& list) const;

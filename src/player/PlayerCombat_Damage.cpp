@@ -90,6 +90,9 @@ kb::Routine PlayerCombat::KnockDownSequence(kb::Ref<kb::SceneObject> inflictor) 
   if (auto* movement = getComponent<PlayerMovement>()) {
     movement->jumpInProgress = false;
     movement->stopAllRoutines();
+    // A walk velocity still pending from before the blow would be applied when the fighter stands up.
+    movement->fixedVelocity = kb::Vec3(0.0f);
+    movement->updateVelocity = false;
     movement->currentDirection = d;
     movement->LookToDir(d);
   }
@@ -130,6 +133,7 @@ kb::Routine PlayerCombat::KnockDownSequence(kb::Ref<kb::SceneObject> inflictor) 
 void PlayerCombat::Death() {
   if (isDead) return;
   isDead = true;
+  if (kb::Trace& trace = world().trace(); trace.enabled()) trace.event("death", {{"unit", trace.label(&object())}});
   PlayerLinks::callGameOver();
   if (inList(PickUpStates)) {
     Release_Enemy_Throw(1.0f);

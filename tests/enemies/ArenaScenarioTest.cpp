@@ -13,7 +13,7 @@
 namespace {
 
 // Changes whenever the Arena's content or the fight's rules change: update it deliberately.
-constexpr std::uint64_t kArenaHash3600 = 0xf90dff6ff505f7a7ull;
+constexpr std::uint64_t kArenaHash3600 = 0x36ab4040d7e4930aull;
 
 TEST(ArenaScenario, ThreeEngageAndTwoKeepTheMediumDistance) {
   ArenaRun run(3);

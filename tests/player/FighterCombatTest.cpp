@@ -119,6 +119,37 @@ TEST_F(FighterMoves, AJumpKickStrikesEachObjectOnceAJump) {
   EXPECT_EQ(dummyHits(), (Strings{"JumpKick", "JumpKick"}));
 }
 
+TEST_F(FighterMoves, AKickOrPunchRightAfterTheJumpStartsIsAJumpKickAndTheJumpGoesOn) {
+  // The ground flag lags the take-off by a few frames. While the body is still on the ground the
+  // jump kick must not stop it; once it is up, the jump kick's stop takes the rise as at any height.
+  for (INPUTACTION a : {INPUTACTION::KICK, INPUTACTION::PUNCH}) {
+    for (int frames = 0; frames < 3; ++frames) {
+      SCOPED_TRACE(std::string(a == INPUTACTION::KICK ? "kick" : "punch") + " after " +
+                   std::to_string(frames));
+      placeHero(Vec3(0.5f, 0, 0), DIRECTION::Left);  // nothing in reach
+      simulate(1.0);
+      act(INPUTACTION::JUMP);
+      step(frames);
+      const bool bodyOnGround = movement->IsGrounded();
+      act(a);
+      EXPECT_EQ(state(), UNITSTATE::JUMPKICK) << "never a move on the ground";
+      float top = 0.0f;
+      ASSERT_TRUE(stepUntil(
+          [&] {
+            top = std::max(top, pos().y);
+            return state() == UNITSTATE::IDLE;
+          },
+          3.0));
+      if (frames < 2) {
+        EXPECT_TRUE(bodyOnGround);
+      }
+      if (bodyOnGround) {
+        EXPECT_GT(top, 0.5f) << "the jump was not lost";
+      }
+    }
+  }
+}
+
 TEST_F(FighterMoves, TheHitCheckStrikesWhatTheBoxHoldsAndForgetsAHitWhenItIsEmpty) {
   press(INPUTACTION::PUNCH, 0.2);
   EXPECT_TRUE(combat->targetHit);

@@ -214,4 +214,25 @@ TEST_F(FighterHurt, ABlowDuringLandingRecoveryKeepsItsHitReaction) {
   EXPECT_EQ(state(), UNITSTATE::IDLE);
 }
 
+TEST_F(FighterHurt, AFighterKnockedDownWhileWalkingStandsUpWithoutAStepOfTheOldWalk) {
+  key("down left");
+  simulate(0.3);
+  ASSERT_GT(body->velocity().x, 2.0f) << "walking";
+  DamageObject d = blow(*front, 1);
+  d.knockDown = true;
+  combat->Hit(d);
+  key("up left");  // the key is let go while the fighter is down
+  ASSERT_TRUE(stepUntil([&] { return state() == UNITSTATE::IDLE; }, 4.0));
+  const Vec3 p0 = pos();
+  float rise = 0.0f, speed = 0.0f;
+  for (int i = 0; i < 30; ++i) {
+    step();
+    rise = std::max(rise, body->velocity().y);
+    speed = std::max(speed, glm::length(Vec2(body->velocity().x, body->velocity().z)));
+  }
+  EXPECT_LT(rise, 0.2f) << "no hop";
+  EXPECT_LT(speed, 0.1f) << "the walk velocity pending from before the blow is gone";
+  EXPECT_LT(std::abs(pos().x - p0.x) + std::abs(pos().z - p0.z), 0.01f);
+}
+
 }  // namespace

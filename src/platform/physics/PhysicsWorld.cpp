@@ -53,6 +53,8 @@ bool LayerPairFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphase
 PhysicsWorld::Impl::Impl(const PhysicsLayers& layerTable) : layers(layerTable) {
   world.setGravity(toBt(gravity));
   world.getPairCache()->setOverlapFilterCallback(&pairFilter);
+  dispatcher.registerCollisionCreateFunc(CAPSULE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &capsuleBox);
+  dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE, &boxCapsule);
   // Static bodies only move when we move them, and then we update their bounds ourselves.
   world.setForceUpdateAllAabbs(false);
   slots.resize(1);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/physics/CapsuleBoxAlgorithm.h"
 #include "platform/physics/PhysicsWorld.h"
 
 namespace kb {
@@ -85,6 +86,8 @@ struct PhysicsWorld::Impl {
   // Bullet objects, in construction order.
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
+  // Capsule–box contacts by the exact test, registered on the dispatcher in the constructor.
+  CapsuleBoxAlgorithm::CreateFunc capsuleBox{false}, boxCapsule{true};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
@@ -139,13 +142,20 @@ struct PhysicsWorld::Impl {
   /// box, sphere and capsule bodies (ShapeDistance.h); Bullet for any other shape.
   void overlapRound(Vec3 a, Vec3 b, float radius, uint32_t mask, QueryTriggers triggers, std::vector<BodyId>& out,
                     QueryFilter filter);
-  /// raycast() up to kShortRay: the broadphase leaves under the ray's bounds, boxes by an exact slab test,
+  /// raycast() of a thin ray: the broadphase leaves under the ray's bounds, boxes by an exact slab test,
   /// other shapes by Bullet one by one. `dir` is unit length.
   std::optional<RayHit> shortRaycast(Vec3 origin, Vec3 dir, float maxDistance, uint32_t mask,
                                      QueryTriggers triggers, QueryFilter filter);
-  /// Rays up to this long (metres) take shortRaycast(); longer ones walk Bullet's broadphase tree, whose
-  /// ray traversal beats collecting every leaf under a long ray's bounds.
+  /// A ray whose bounds are at most this wide (metres) across their two narrower axes takes
+  /// shortRaycast(): a short probe, or a long one along an axis (ground and shadow rays straight down).
+  /// Others walk Bullet's broadphase tree, whose ray traversal beats collecting every leaf under a long
+  /// slanted ray's bounds.
   static constexpr float kShortRay = 4.0f;
+  static bool thinRay(Vec3 span) {
+    float e[3] = {std::fabs(span.x), std::fabs(span.y), std::fabs(span.z)};
+    std::sort(e, e + 3);
+    return e[1] <= kShortRay;
+  }
   /// Broadphase leaves whose bounds meet lo–hi, into `candidates`.
   void collect(const btVector3& lo, const btVector3& hi);
   void updateTriggers();

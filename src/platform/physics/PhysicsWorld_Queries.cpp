@@ -247,7 +247,8 @@ std::optional<RayHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float m
   if (maxDistance == 0.0f) return std::nullopt;
   const btVector3 from = toBt(origin);
   const btVector3 to = toBt(origin + direction / len * maxDistance);
-  if (maxDistance <= Impl::kShortRay) return w.shortRaycast(origin, direction / len, maxDistance, mask, triggers, filter);
+  if (Impl::thinRay(direction / len * maxDistance))
+    return w.shortRaycast(origin, direction / len, maxDistance, mask, triggers, filter);
   RayProbe ray(from, to, w.slots, mask, triggers, filter);
   w.world.rayTest(from, to, ray);
   if (!ray.hasHit()) return std::nullopt;

@@ -18,9 +18,13 @@ float pointBoxDistanceSq(Vec3 p, Vec3 half) {
   return sum;
 }
 
-}  // namespace
+/// The least squared distance of the segment a–b from the box and the segment parameter where it is.
+struct SegmentBoxClosest {
+  float distanceSq;
+  float t;
+};
 
-float segmentBoxDistanceSq(Vec3 a, Vec3 b, Vec3 half) {
+SegmentBoxClosest segmentBoxClosest(Vec3 a, Vec3 b, Vec3 half) {
   // f(t) = |outside part of a + t·d|² is convex and a quadratic between the values of t where one
   // coordinate crosses a face plane. Minimise the quadratic on each piece and keep the least value.
   const Vec3 d = b - a;
@@ -36,7 +40,8 @@ float segmentBoxDistanceSq(Vec3 a, Vec3 b, Vec3 half) {
   }
   cuts[n++] = 1.0f;
   std::sort(cuts, cuts + n);
-  float best = std::min(pointBoxDistanceSq(a, half), pointBoxDistanceSq(b, half));
+  SegmentBoxClosest best{pointBoxDistanceSq(a, half), 0.0f};
+  if (const float atB = pointBoxDistanceSq(b, half); atB < best.distanceSq) best = {atB, 1.0f};
   for (int k = 0; k + 1 < n; ++k) {
     const float t0 = cuts[k], t1 = cuts[k + 1];
     if (t1 <= t0) continue;
@@ -52,10 +57,16 @@ float segmentBoxDistanceSq(Vec3 a, Vec3 b, Vec3 half) {
       }
     }
     const float t = aa > 0.0f ? std::clamp(-ab / aa, t0, t1) : mid;
-    best = std::min(best, pointBoxDistanceSq(a + t * d, half));
+    if (const float v = pointBoxDistanceSq(a + t * d, half); v < best.distanceSq) best = {v, t};
   }
   return best;
 }
+
+}  // namespace
+
+float segmentBoxDistanceSq(Vec3 a, Vec3 b, Vec3 half) { return segmentBoxClosest(a, b, half).distanceSq; }
+
+float segmentBoxClosestT(Vec3 a, Vec3 b, Vec3 half) { return segmentBoxClosest(a, b, half).t; }
 
 float segmentSegmentDistanceSq(Vec3 p1, Vec3 q1, Vec3 p2, Vec3 q2) {
   // Closest points of two segments (Ericson, Real-Time Collision Detection, 5.1.9).

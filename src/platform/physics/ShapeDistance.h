@@ -13,6 +13,9 @@ namespace kb {
 /// Squared distance between the segment a–b and the box of half extents `half` centred at the origin
 /// (0 when they touch or intersect). `a` may equal `b` (a point).
 float segmentBoxDistanceSq(Vec3 a, Vec3 b, Vec3 half);
+/// Where on a–b (0 at a, 1 at b) the segment comes closest to the box; where it passes through, a
+/// parameter inside the box.
+float segmentBoxClosestT(Vec3 a, Vec3 b, Vec3 half);
 
 /// Squared distance between the segments p1–q1 and p2–q2 (either may be a point).
 float segmentSegmentDistanceSq(Vec3 p1, Vec3 q1, Vec3 p2, Vec3 q2);

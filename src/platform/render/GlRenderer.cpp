@@ -487,9 +487,11 @@ void GlRenderer::Impl::drawBatches(bool transparent, const std::vector<BatchSlot
 }
 
 void GlRenderer::Impl::opaquePass(bool instanced, const std::vector<BatchSlot>& slots) {
+  // Moving things (the fighters, props) before the merged scenery: in a side view they stand in front
+  // of it, so the street and the buildings behind them fail the depth test instead of being shaded twice.
   glDisable(GL_BLEND);
-  drawBatches(false, slots);
   drawGroups(false, instanced);
+  drawBatches(false, slots);
 }
 
 void GlRenderer::Impl::skyPass() {

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/core/Log.h"
+#include "platform/core/World.h"
 #include "platform/store/AtomicFile.h"
 
 namespace kb {
@@ -158,6 +159,21 @@ std::string SettingsStore::getString(std::string_view key, std::string_view defa
 
 bool SettingsStore::hasKey(std::string_view key) const { return m_values.find(key) != m_values.end(); }
 
+namespace {
+// The trace's "store" event for a write (value set) or a removal (value absent).
+void traceWrite(std::string_view key, const SettingsValue* value, bool saved) {
+  World* w = World::current();
+  if (!w || !w->trace().enabled()) return;
+  std::vector<TraceField> fields{{"key", key}};
+  if (value)
+    std::visit([&](const auto& v) { fields.emplace_back("value", v); }, *value);
+  else
+    fields.emplace_back("deleted", true);
+  fields.emplace_back("saved", saved);
+  w->trace().event("store", std::move(fields));
+}
+}  // namespace
+
 bool SettingsStore::setInt(std::string_view key, int value) { return set(key, value); }
 
 bool SettingsStore::setFloat(std::string_view key, float value) {
@@ -187,20 +203,26 @@ bool SettingsStore::set(std::string_view key, SettingsValue value) {
   if (it != m_values.end())
     it->second = std::move(value);
   else
-    m_values.emplace(std::string(key), std::move(value));
-  return save();
+    it = m_values.emplace(std::string(key), std::move(value)).first;
+  const bool saved = save();
+  traceWrite(key, &it->second, saved);
+  return saved;
 }
 
 bool SettingsStore::deleteKey(std::string_view key) {
   auto it = m_values.find(key);
   if (it == m_values.end()) return true;
   m_values.erase(it);
-  return save();
+  const bool saved = save();
+  traceWrite(key, nullptr, saved);
+  return saved;
 }
 
 bool SettingsStore::deleteAll() {
   m_values.clear();
-  return save();
+  const bool saved = save();
+  traceWrite("", nullptr, saved);
+  return saved;
 }
 
 bool SettingsStore::save() {
