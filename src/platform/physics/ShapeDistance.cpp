@@ -39,7 +39,9 @@ SegmentBoxClosest segmentBoxClosest(Vec3 a, Vec3 b, Vec3 half) {
     }
   }
   cuts[n++] = 1.0f;
-  std::sort(cuts, cuts + n);
+  // At most eight cuts: an insertion sort (std::sort's inlined form trips GCC 12's -Warray-bounds here).
+  for (int k = 1; k < n; ++k)
+    for (int j = k; j > 0 && cuts[j] < cuts[j - 1]; --j) std::swap(cuts[j], cuts[j - 1]);
   SegmentBoxClosest best{pointBoxDistanceSq(a, half), 0.0f};
   if (const float atB = pointBoxDistanceSq(b, half); atB < best.distanceSq) best = {atB, 1.0f};
   for (int k = 0; k + 1 < n; ++k) {
