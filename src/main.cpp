@@ -15,6 +15,7 @@
 #include "platform/app/Runner.h"
 #include "platform/content/Content.h"
 #include "platform/core/World.h"
+#include "platform/input/Input.h"
 
 #include "platform/core/Log.h"
 #include "platform/render/RenderSystem.h"
@@ -117,6 +118,8 @@ int main(int argc, char** argv) {
   app.add_option("--bench-physics-hz", bench.physicsHz, "Benchmark: physics steps per second (default 50)")
       ->check(integerIn(1, 1000));
   app.add_flag("--bot", bot, "A simple player fights for you (a test tool and a demo)");
+  bool touch = false;
+  app.add_flag("--touch", touch, "Touch mode, as on a touch-screen device (keyboard and pad stay on)");
   bool frameStats = false;
   app.add_flag("--frame-stats", frameStats,
                "Windowed: run uncapped (no frame cap, no vsync) and print frame-time percentiles at exit");
@@ -157,6 +160,7 @@ int main(int argc, char** argv) {
     if (!prepareLevel(level, opt)) return 2;
   }
   if (bot) FighterBot::installInRunner();
+  if (touch) kb::Input::instance().setTouchScreenOverride(true);
   if (frameStats) kb::installFrameStats();
   if (renderScale > 0.0f) kb::RenderSystem::windowSettings().renderScale = renderScale;
   if (msaa >= 0) kb::RenderSystem::windowSettings().msaaSamples = msaa;

@@ -20,6 +20,8 @@
 #include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsLayers.h"
 #include "player/InputManager.h"
+#include "player/UIButton.h"
+#include "player/UIJoystick.h"
 #include "player/PlayerMovement.h"
 
 namespace {
@@ -69,6 +71,11 @@ void FighterBot::tick(kb::World& world) {
   // frame and undo the bot's, so it is switched off while the bot plays (a person plays without --bot).
   for (InputManager* im : world.findComponents<InputManager>())
     if (im->enabled()) im->setEnabled(false);
+  // The on-screen controls likewise: the defend button writes the defend flag every frame.
+  for (UIButton* b : world.findComponents<UIButton>())
+    if (b->enabled()) b->setEnabled(false);
+  for (UIJoystick* j : world.findComponents<UIJoystick>())
+    if (j->enabled()) j->setEnabled(false);
   kb::SceneObject* fighter = world.findWithTag("Player");
   if (!fighter) return;
   const kb::Vec3 f = fighter->transform().position();

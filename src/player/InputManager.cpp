@@ -121,13 +121,15 @@ void InputManager::onFirstFrame() {
       break;
     }
   }
-  // Without a touch screen the keyboard and joypad are the player's controls: keep them on, and
-  // keep the touch controls too (they work with the mouse).
-  const bool touchDevice = kb::Input::instance().hasTouchScreen();
+  // The touch controls are always on (they work with the mouse). The keyboard and joypad stay on
+  // unless the device is a touch screen without a keyboard: a touchscreen laptop has both, and
+  // switching its keys off would leave a player who does not touch the screen no controls.
+  const kb::Input& in = kb::Input::instance();
+  const bool keysToo = !in.hasTouchScreen() || in.hasKeyboard();
   UseTouchScreenInput = true;
-  UseKeyboardInput = !touchDevice;
-  UseJoypadInput = !touchDevice;
-  m_mergePasses = !touchDevice;
+  UseKeyboardInput = keysToo;
+  UseJoypadInput = keysToo;
+  m_mergePasses = keysToo;
   s_merged = m_mergePasses;
 }
 

@@ -28,9 +28,9 @@ class InputManager : public kb::Behaviour {
   KB_COMPONENT(InputManager, kb::Behaviour)
 
  public:
-  /// Authored; on the first frame forced to false on a touch-screen device, to true on other devices.
+  /// Authored; on the first frame forced to false on a touch-screen device without a keyboard, else true.
   bool UseKeyboardInput = false;
-  /// Authored; on the first frame forced to false on a touch-screen device, to true on other devices.
+  /// Authored; on the first frame forced to false on a touch-screen device without a keyboard, else true.
   bool UseJoypadInput = false;
   /// Authored; forced to true on the first frame.
   bool UseTouchScreenInput = false;

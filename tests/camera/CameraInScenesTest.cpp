@@ -44,6 +44,17 @@ TEST_F(CameraScene, TheArenaAndSandboxFollowWithTheGameCameraRig) {
   }
 }
 
+TEST_F(CameraScene, WithoutTheEffectOnTheMainCameraTheCallIsSkippedWithOneLinePerScene) {
+  w().setScene("NoCamera", -1);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(GameLinks::onMainCamera<CamShake>(w()), nullptr);
+  EXPECT_EQ(logs.count("has no CamShake in scene 'NoCamera'"), 1) << logs.text();
+  EXPECT_EQ(GameLinks::onMainCamera<CamSlowMotionDelay>(w()), nullptr);
+  EXPECT_EQ(logs.count("has no CamSlowMotionDelay in scene 'NoCamera'"), 1) << logs.text();
+  w().setScene("StillNoCamera", -1);
+  EXPECT_EQ(GameLinks::onMainCamera<CamShake>(w()), nullptr);
+  EXPECT_EQ(logs.count("has no CamShake in scene 'StillNoCamera'"), 1) << logs.text();
+}
+
 // The Arena as the game loads it: blows between the real fighter and a real enemy reach the main camera.
 class ArenaCamera : public test::HeadlessWorld {
  protected:
@@ -111,6 +122,35 @@ TEST_F(ArenaCamera, TheFightersKickFinisherShakesAndSlowsTheFightThenTimeRunsOn)
   EXPECT_EQ(slowFrames, 12) << "0.2 real seconds of slow motion per finisher";
   EXPECT_FLOAT_EQ(w().clock().timeScale(), 1.0f);
   EXPECT_EQ(logs.count("its effect is skipped"), 0) << logs.text();
+}
+
+TEST_F(ArenaCamera, AJumpKickStrikeShakesWithTheBlowAndTheKnockedDownEnemyLandsWithAnother) {
+  ASSERT_TRUE(hero && enemy && shake);
+  for (EnemyAI* other : w().findComponents<EnemyAI>())
+    if (other != enemy) w().destroyNow(other->object());
+  enemy->transform().setPosition(hero->transform().position() + Vec3(-0.9f, 0.0f, 0.0f));
+  hero->currentDirection = DIRECTION::Right;
+  hero->TurnToDir(DIRECTION::Right);
+  step();
+  InputManager::CombatInputEvent(INPUTACTION::JUMP);
+  step(6);
+  InputManager::CombatInputEvent(INPUTACTION::KICK);
+  // Shakes started, frame by frame: the enemy's blow and the jump kick's strike start one each in the
+  // same frame, the knocked-down enemy's landing a third later.
+  std::vector<int> starts;
+  int running = shake->runningRoutineCount();
+  bool lay = false;
+  for (int i = 0; i < 240; ++i) {
+    step();
+    lay = lay || enemy->enemyState == UNITSTATE::KNOCKDOWNGROUNDED;
+    const int now = shake->runningRoutineCount();
+    if (now > running) starts.push_back(now - running);
+    running = now;
+  }
+  ASSERT_GE(starts.size(), 2u) << "the strike, then the landing";
+  EXPECT_EQ(starts[0], 2) << "the enemy's blow and the jump kick's strike";
+  EXPECT_TRUE(lay) << "the jump kick knocks down";
+  EXPECT_EQ(shakeOffset(), Vec3(0.0f));
 }
 
 TEST_F(ArenaCamera, AKnockdownLandingShakesTheCamera) {

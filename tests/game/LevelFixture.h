@@ -13,7 +13,6 @@
 
 #include "enemies/EnemyActions.h"
 #include "enemies/EnemyManager.h"
-#include "enemies/EnemyServices.h"
 #include "enemies/EnemyWaveSystem.h"
 #include "game/GameManager.h"
 #include "game/GlobalPlayerData.h"
@@ -29,7 +28,6 @@ namespace kb::test {
 inline void resetLevelStatics() {
   EnemyManager::reset();
   EnemyActions::OnUnitDestroy.clear();
-  EnemyServices::reset();
   Master::reset();
   GameManager::reset();
   EnemyWaveSystem::reset();

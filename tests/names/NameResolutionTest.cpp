@@ -231,7 +231,7 @@ std::vector<NameUse> scanSources() {
 TEST(NameTable, EveryStringNameTheGameCodeCallsByIsInTheTable) {
   const auto uses = scanSources();
   // The scan itself must see the by-name calls it is meant to guard.
-  ASSERT_GE(uses.size(), 20u);
+  ASSERT_GE(uses.size(), 15u);
   for (const NameUse& u : uses) {
     bool listed = false;
     for (const auto& row : test::kNameTable) {

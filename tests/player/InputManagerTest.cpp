@@ -204,21 +204,37 @@ TEST_F(InputLayer, JoypadButtonsPressOnceExceptJumpWhichRepeatsWhileHeld) {
 
 // [SECTION] first frame
 
-TEST_F(InputLayer, FirstFrameForcesTouchOnAndDevicesOnlyWithoutATouchScreen) {
-  for (bool touch : {true, false}) {
+TEST_F(InputLayer, FirstFrameForcesTouchOnAndDevicesOffOnlyOnATouchScreenWithoutAKeyboard) {
+  struct Case {
+    const char* device;
+    bool touch, keyboard, keys;
+  };
+  for (const Case& c : {Case{"phone", true, false, false}, Case{"touchscreen laptop", true, true, true},
+                        Case{"desktop", false, true, true}}) {
     for (bool authored : {true, false}) {
-      SCOPED_TRACE(testing::Message() << "touch screen " << touch << ", authored " << authored);
+      SCOPED_TRACE(testing::Message() << c.device << ", authored " << authored);
       auto& im = spawnWith<InputManager>("InputManager");
       im.UseKeyboardInput = im.UseJoypadInput = im.UseTouchScreenInput = authored;
-      Input::instance().setTouchScreenOverride(touch);
+      Input::instance().setTouchScreenOverride(c.touch);
+      Input::instance().setKeyboardOverride(c.keyboard);
       step();
       EXPECT_TRUE(im.UseTouchScreenInput);
-      EXPECT_EQ(im.UseKeyboardInput, !touch);
-      EXPECT_EQ(im.UseJoypadInput, !touch);
-      EXPECT_EQ(InputManager::devicePassesMerged(), !touch);
+      EXPECT_EQ(im.UseKeyboardInput, c.keys);
+      EXPECT_EQ(im.UseJoypadInput, c.keys);
+      EXPECT_EQ(InputManager::devicePassesMerged(), c.keys);
       w().destroyNow(im.object());
     }
   }
+}
+
+TEST_F(InputLayer, OnATouchscreenLaptopTheKeysStillPlay) {
+  manager(true, true);
+  script("key down left");
+  script("key down c");
+  step();
+  EXPECT_EQ(actions, std::vector<INPUTACTION>{INPUTACTION::PUNCH});
+  ASSERT_FALSE(moves.empty());
+  EXPECT_LT(moves.back().x, -0.99f) << "left";
 }
 
 TEST_F(InputLayer, WithATouchScreenOnlyTheTouchPassRuns) {

@@ -25,10 +25,12 @@ class InputLayer : public HeadlessWorld {
     InputManager::keyMapFile = KB_CONTENT_DIR "/input/fighter-keys.json";
     Input::instance().reset();
   }
-  /// The manager, on a device with or without a touch screen, after its first frame.
-  InputManager& manager(bool touchScreen) {
+  /// The manager, on a device with or without a touch screen (by default a phone: no keyboard), after
+  /// its first frame.
+  InputManager& manager(bool touchScreen, bool keyboard = false) {
     auto& im = spawnWith<InputManager>("InputManager");
     Input::instance().setTouchScreenOverride(touchScreen);
+    Input::instance().setKeyboardOverride(touchScreen ? keyboard : true);
     step();
     clearEvents();
     return im;

@@ -2,12 +2,17 @@
 // authored input manager, driven by scripted pointers the way the executable's --script drives them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "InputTestFixture.h"
+#include "combat/UnitState.h"
 #include "platform/content/SceneLoader.h"
+#include "platform/render/Image.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/ui/UiRect.h"
+#include "platform/ui/UiSystem.h"
 #include "player/UIButton.h"
 #include "player/UIJoystick.h"
 
@@ -25,6 +30,7 @@ class TouchScreenScene : public test::InputLayer {
     ASSERT_TRUE(loadScene(w(), "TouchControlsTest"));
     step();  // the scene starts at the end of this frame; its input manager starts the input module
     Input::instance().setTouchScreenOverride(touchScreen);
+    Input::instance().setKeyboardOverride(!touchScreen);  // a phone has no keyboard
     step();
     im = w().findComponent<InputManager>();
     ASSERT_NE(im, nullptr);
@@ -35,6 +41,13 @@ class TouchScreenScene : public test::InputLayer {
     SceneObject* o = w().findObject(name);
     EXPECT_NE(o, nullptr) << name;
     return o ? o->getComponent<UiRect>()->screenRect().center() : Vec2(0.0f);
+  }
+  /// The width of the named control, window pixels.
+  float widthOf(const std::string& name) {
+    SceneObject* o = w().findObject(name);
+    if (!o) return 0.0f;
+    const UiBox b = o->getComponent<UiRect>()->screenRect();
+    return b.max.x - b.min.x;
   }
   void pointer(const char* verb, int id, Vec2 at) {
     script("pointer " + std::string(verb) + " " + std::to_string(id) + " " + std::to_string(at.x) + " " +
@@ -108,6 +121,54 @@ TEST_F(TouchScreenScene, EveryActionButtonRaisesItsAuthoredActions) {
     clearEvents();
   }
   EXPECT_EQ(logs.countAtLeast(LogLevel::Warning), 0) << logs.text();
+}
+
+// The scenes the fighter plays in carry the controls; in touch mode (a touchscreen laptop, --touch) the
+// punch button where a headless screenshot shows it punches, and the keys still play.
+TEST_F(TouchScreenScene, EveryFighterSceneHasTheControlsWhereTheScreenshotShowsThem) {
+  for (const char* scene : {"Arena", "Sandbox"}) {
+    SCOPED_TRACE(scene);
+    ASSERT_TRUE(loadScene(w(), scene));
+    step();
+    Input::instance().setTouchScreenOverride(true);
+    Input::instance().setKeyboardOverride(true);
+    step();
+    SceneObject* hero = w().findWithTag("Player");
+    ASSERT_NE(hero, nullptr);
+    auto* unit = hero->getComponent<UnitState>();
+    ASSERT_NE(w().findObject("PunchButton"), nullptr) << "the on-screen controls";
+
+    auto& ui = w().requireSystem<UiSystem>();
+    auto& rs = w().requireSystem<RenderSystem>();
+    const std::string shot = std::string("build/screenshots/controls_") + scene + ".png";
+    std::filesystem::create_directories("build/screenshots");
+    std::filesystem::remove(shot);
+    rs.requestScreenshot(shot, w().clock().frameCount() + 1);
+    step(2);
+    const Vec2 punch = centreOf("PunchButton");
+    if (!logs.contains("no offscreen GL context")) {
+      const Image img = Image::loadFile(shot);
+      ASSERT_FALSE(img.empty()) << logs.text();
+      EXPECT_EQ(Vec2(img.width, img.height), ui.screenSize()) << "one layout for both";
+      // Beside the fist in its middle: the button's red face.
+      const float width = widthOf("PunchButton");
+      const Color face = img.average(int(punch.x - 0.36f * width) - 4, int(punch.y) - 4, 8, 8);
+      EXPECT_GT(face.r, 2.0f * face.g) << "the red punch button is drawn under the pointer";
+    }
+
+    simulate(1.0);
+    ASSERT_EQ(unit->currentState, UNITSTATE::IDLE);
+    pointer("down", 1, punch);
+    step(2);
+    EXPECT_EQ(unit->currentState, UNITSTATE::PUNCH);
+    pointer("up", 1, punch);
+    simulate(1.0);
+    const float x0 = hero->transform().position().x;
+    script("key down left");
+    simulate(0.5);
+    script("key up left");
+    EXPECT_GT(hero->transform().position().x, x0 + 0.5f) << "the keys play in touch mode";
+  }
 }
 
 }  // namespace

@@ -39,6 +39,7 @@ void Input::reset() {
   m_mouseSeen = false;
   m_sawTouch = false;
   m_touchOverride.reset();
+  m_keyboardOverride.reset();
   setAxisSettings(AxisSettings::defaults());
   m_queue.clear();
   m_lastError.clear();

@@ -107,6 +107,11 @@ class Input {
   bool hasTouchScreen() const;
   /// Forces `hasTouchScreen()`; nullopt returns to detection. For scripts and tests.
   void setTouchScreenOverride(std::optional<bool> value) { m_touchOverride = value; }
+  /// Whether a keyboard is present: the override if set, else true (the desktops the game runs on
+  /// have one and there is no reliable way to ask; a phone build overrides it with false).
+  bool hasKeyboard() const { return m_keyboardOverride.value_or(true); }
+  /// Forces `hasKeyboard()`; nullopt returns to the default. For phone builds and tests.
+  void setKeyboardOverride(std::optional<bool> value) { m_keyboardOverride = value; }
 
   // [SECTION] driving (scripts, replays, tests)
   // These change the same state as the window's events. Call them in the poll phase, after
@@ -225,6 +230,7 @@ class Input {
   bool m_mouseSeen = false;
   bool m_sawTouch = false;
   std::optional<bool> m_touchOverride;
+  std::optional<bool> m_keyboardOverride;
   AxisSettings m_axisSettings;
   std::vector<float> m_rampValues;  // per definition
   std::vector<std::pair<std::string, float>> m_axisOverrides;

@@ -62,7 +62,10 @@ Vec2 UiSystem::screenSize() const {
     const Vec2 w = Input::instance().windowSize();
     if (w.x > 0.0f && w.y > 0.0f) return w;
   }
-  return {1920.0f, 1080.0f};
+  // Headless: the size a headless screenshot is drawn at, so a scripted pointer lands where the
+  // screenshot shows a control.
+  const WindowSettings& s = RenderSystem::windowSettings();
+  return {static_cast<float>(s.width), static_cast<float>(s.height)};
 }
 
 UiSpriteAtlas& UiSystem::sprites() {

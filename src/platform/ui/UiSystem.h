@@ -40,7 +40,8 @@ class UiSystem : public WorldSystem {
 
   // [SECTION] Screen
   /// Window size in pixels the UI lays out for. Unset: the render system's window size (points), else
-  /// the input module's with a window, else 1920 x 1080.
+  /// the input module's with a window, else (headless) the window settings' size, which headless
+  /// screenshots are drawn at (1280 x 720 by default).
   void setScreenSize(Vec2 pixels) { m_screenSize = pixels; }
   Vec2 screenSize() const;
 
