@@ -149,6 +149,13 @@ TEST_F(WorldEffects, AProjectileFliesItsDirectionAndStrikesOnlyEnemies) {
   }
 }
 
+TEST_F(WorldEffects, AProjectileWithoutBodyOrColliderSaysWhyItCannotFlyOrStrike) {
+  spawn("Bare").addComponent<Projectile>();
+  step();
+  EXPECT_TRUE(logs.contains("Projectile: no RigidBody on 'Bare'; it cannot fly")) << logs.text();
+  EXPECT_TRUE(logs.contains("Projectile: no collider on 'Bare'; it cannot strike")) << logs.text();
+}
+
 TEST_F(WorldEffects, TimeToLiveRemovesItsObjectAfterItsLifetime) {
   SceneObject& o = spawn("Spark");
   o.addComponent<TimeToLive>()->LifeTime = 0.5f;
