@@ -146,8 +146,8 @@ TEST_F(LevelFlow, AnEnemyAKillBoxDestroysWithoutADeathStillClearsItsWave) {
            waveSystem({enemy("Faller", -20)}));
   w().findObject("Floor")->transform().setPosition({15, -0.5f, 0});  // the floor ends at x = -15
   runSeconds(2.0);
-  EXPECT_EQ(eventValues("killBox"), (std::vector<std::string>{"Faller"}));
-  EXPECT_EQ(eventValues("enemyRemoved"), (std::vector<std::string>{"Faller"}));
+  EXPECT_EQ(eventValues("killBox"), (std::vector<std::string>{"Faller#1"}));
+  EXPECT_EQ(eventValues("enemyRemoved"), (std::vector<std::string>{"Faller#1"}));
   EXPECT_EQ(eventCount("enemyDeath"), 0);
   EXPECT_EQ(eventCount("waveCleared"), 1);
   EXPECT_EQ(eventCount("levelComplete"), 1);
