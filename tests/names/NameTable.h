@@ -80,8 +80,8 @@ inline constexpr std::array kNameTable = {
   NameRow{K::Type,      "AdsManager",      "AdsManager",            A::None, "GameManager::Check_Function_Needed", kAwaiting},
 
   // The diamond wallet, refreshed by the diamond pickup.
-  NameRow{K::Type,      "An_Diamond",      "An_Diamond",            A::None, "DiamondPickup::AddDiamond", kAwaiting},
-  NameRow{K::Operation, "An_Diamond",      "Update_Diamond",        A::None, "DiamondPickup::AddDiamond", kAwaiting},
+  NameRow{K::Type,      "An_Diamond",      "An_Diamond",            A::None, "DiamondPickup::AddDiamond"},
+  NameRow{K::Operation, "An_Diamond",      "Update_Diamond",        A::None, "DiamondPickup::AddDiamond"},
 };
 
 inline constexpr std::array kSenderTable = {
