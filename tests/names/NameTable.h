@@ -81,9 +81,11 @@ inline constexpr std::array kNameTable = {
   NameRow{K::Field,     "GameManager",     "KnockDown_Force_Enemy", A::None, "EnemyServices::pickupGameTuning"},
   NameRow{K::Field,     "GameManager",     "CameraPos",             A::None, "CameraFollow::cameraStyle"},
   // The level's services of subsystems still to come, reached by name until they are in the game.
-  NameRow{K::Type,      "HandPointer",     "HandPointer",           A::None, "EnemyWaveSystem (the hint)", kAwaiting},
-  NameRow{K::Operation, "HandPointer",     "ActivateHandPointer",   A::None, "EnemyWaveSystem::UpdateAreaColliders", kAwaiting},
-  NameRow{K::Operation, "HandPointer",     "DeActivateHandPointer", A::None, "EnemyWaveSystem::StartNewWave", kAwaiting},
+  NameRow{K::Type,      "HandPointer",     "HandPointer",           A::None, "EnemyWaveSystem (the hint)"},
+  NameRow{K::Operation, "HandPointer",     "ActivateHandPointer",   A::None, "EnemyWaveSystem::UpdateAreaColliders"},
+  NameRow{K::Operation, "HandPointer",     "DeActivateHandPointer", A::None, "EnemyWaveSystem::StartNewWave"},
+  // The screen manager asks each fighter button it clones to fill itself in from its index.
+  NameRow{K::Message,   "UICharSelectionPortrait", "SetupCharButton", A::Int, "UIManager::CharBTN_Create", kAwaiting},
   NameRow{K::Type,      "AdsManager",      "AdsManager",            A::None, "GameManager::Check_Function_Needed", kAwaiting},
 
   // The diamond wallet, refreshed by the diamond pickup.
