@@ -24,6 +24,8 @@
 
 namespace {
 
+constexpr double kBotRunCapSeconds = 900.0;
+
 // Numbers are checked as text, before CLI11 converts them: a finite value in the option's range, or
 // exit 2 with one line (CLI11 alone lets "nan", "1e300" and a wrapped "-1" through).
 CLI::Validator realIn(double lo, double hi) {
@@ -156,8 +158,13 @@ int main(int argc, char** argv) {
   if (bench.n > 0) return runArenaBenchmark(bench);
   if (viewClip.size() == 2) return kb::runClipViewer(viewClip[0], viewClip[1], opt.screenshotPath) ? 0 : 1;
   if (opt.headless && opt.frames < 0 && opt.seconds < 0) {
-    std::fprintf(stderr, "kerbside: headless run without --frames or --seconds; running 10 seconds\n");
-    opt.seconds = 10;
+    if (bot) {
+      // The bot ends the run once the fight or the level is decided; the cap only stops a stalemate.
+      opt.seconds = kBotRunCapSeconds;
+    } else {
+      std::fprintf(stderr, "kerbside: headless run without --frames or --seconds; running 10 seconds\n");
+      opt.seconds = 10;
+    }
   }
   if (level > 0) {
     if (!opt.scene.empty() || opt.buildIndex >= 0) {

@@ -2,6 +2,7 @@
 // seed write the same trace.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -69,7 +70,8 @@ std::string slurp(const std::filesystem::path& p) {
 TEST(LevelTrace, TwoRunsOfALevelWithTheSameSeedWriteTheSameTrace) {
   setLogEcho(false);
   FighterBot::installInRunner();
-  const auto dir = std::filesystem::temp_directory_path() / "kerbside_level_trace";
+  // Per process: other checkouts run this test at the same time.
+  const auto dir = std::filesystem::temp_directory_path() / ("kerbside_level_trace_" + std::to_string(::getpid()));
   std::string traces[2];
   for (int i = 0; i < 2; ++i) {
     test::resetLevelStatics();
