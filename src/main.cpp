@@ -20,8 +20,11 @@
 #include "platform/core/Log.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/store/SettingsStore.h"
+#include "ui/FPSCounter.h"
 
 namespace {
+
+constexpr double kBotRunCapSeconds = 900.0;
 
 // Numbers are checked as text, before CLI11 converts them: a finite value in the option's range, or
 // exit 2 with one line (CLI11 alone lets "nan", "1e300" and a wrapped "-1" through).
@@ -132,6 +135,12 @@ int main(int argc, char** argv) {
   app.add_option("--msaa", msaa,
                  "Multisampling of the window: 0 (none) to 16 samples (default 4, none on a software rasteriser)")
       ->check(integerIn(0, 16));
+  std::vector<int> windowSize;
+  app.add_option("--window-size", windowSize, "Window (and screenshot) size in pixels, W H (default 1280 720)")
+      ->expected(2)
+      ->check(CLI::Range(320, 7680));
+  bool showFps = false;
+  app.add_flag("--show-fps", showFps, "Show the frame-rate counter in levels");
   std::vector<std::string> viewClip;
   app.add_option("--view-clip", viewClip,
                  "Show CLIP playing on RIG (names or .json paths); with --screenshot, a contact sheet")
@@ -149,8 +158,13 @@ int main(int argc, char** argv) {
   if (bench.n > 0) return runArenaBenchmark(bench);
   if (viewClip.size() == 2) return kb::runClipViewer(viewClip[0], viewClip[1], opt.screenshotPath) ? 0 : 1;
   if (opt.headless && opt.frames < 0 && opt.seconds < 0) {
-    std::fprintf(stderr, "kerbside: headless run without --frames or --seconds; running 10 seconds\n");
-    opt.seconds = 10;
+    if (bot) {
+      // The bot ends the run once the fight or the level is decided; the cap only stops a stalemate.
+      opt.seconds = kBotRunCapSeconds;
+    } else {
+      std::fprintf(stderr, "kerbside: headless run without --frames or --seconds; running 10 seconds\n");
+      opt.seconds = 10;
+    }
   }
   if (level > 0) {
     if (!opt.scene.empty() || opt.buildIndex >= 0) {
@@ -164,6 +178,11 @@ int main(int argc, char** argv) {
   if (frameStats) kb::installFrameStats();
   if (renderScale > 0.0f) kb::RenderSystem::windowSettings().renderScale = renderScale;
   if (msaa >= 0) kb::RenderSystem::windowSettings().msaaSamples = msaa;
+  if (windowSize.size() == 2) {
+    kb::RenderSystem::windowSettings().width = windowSize[0];
+    kb::RenderSystem::windowSettings().height = windowSize[1];
+  }
+  if (showFps) FPSCounter::forceShow = true;
   const int status = kb::run(opt);
   kb::closeLogFile();
   return status;

@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev libepoxy-dev libglm-dev libstb-dev libimgui-dev libbullet-dev libopenal-dev
+  libsdl2-dev libepoxy-dev libglm-dev libstb-dev zlib1g-dev libimgui-dev libbullet-dev libopenal-dev
   nlohmann-json3-dev libcli11-dev libspdlog-dev libfmt-dev
   fonts-bebas-neue fonts-inter fonts-dejavu-core
   xvfb xauth libgl1-mesa-dri libegl-mesa0

@@ -15,12 +15,15 @@ run() {
   local line
   line=$(LP_NUM_THREADS=2 xvfb-run -a -s "-screen 0 1280x720x24" "$bin" --frames "$frames" --frame-stats "$@" 2>/dev/null |
          grep '^FRAMES:' || echo "FRAMES: (no figures)")
-  printf '%-34s %s\n' "$label" "${line#FRAMES: }"
+  printf '%-44s %s\n' "$label" "${line#FRAMES: }"
 }
-for scene in "RenderTest" "Arena --bot"; do
-  # shellcheck disable=SC2086  # the scene string carries its own flags
-  run "$scene, defaults" --scene $scene
-  run "$scene, render scale 0.75" --scene $scene --render-scale 0.75
-  run "$scene, render scale 0.5" --scene $scene --render-scale 0.5
-  run "$scene, 4x multisampling" --scene $scene --msaa 4
+# Each entry: a label and the arguments that pick the scene.
+for entry in "RenderTest|--scene RenderTest" "Arena, bot playing|--scene Arena --bot" \
+             "Level 1, bot playing|--level 1 --bot"; do
+  label=${entry%%|*}
+  read -r -a scene <<<"${entry#*|}"
+  run "$label, defaults" "${scene[@]}"
+  run "$label, render scale 0.75" "${scene[@]}" --render-scale 0.75
+  run "$label, render scale 0.5" "${scene[@]}" --render-scale 0.5
+  run "$label, 4x multisampling" "${scene[@]}" --msaa 4
 done

@@ -8,6 +8,7 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/content/Content.h"
 #include "platform/core/Log.h"
+#include "platform/core/Reflect.h"
 #include "platform/core/World.h"
 #include "world/TimeToLive.h"
 
@@ -55,11 +56,13 @@ std::shared_ptr<const kb::AudioClip> AudioPlayer::loadClip(const AudioItem& item
   return world().requireSystem<kb::AudioSystem>().loadClip(path);
 }
 
+bool AudioPlayer::hasClips(const AudioItem& item) const {
+  if (!item.clip.empty()) return true;
+  kb::logError("AUDIO: [{}] sound '{}' has no clips, nothing played", object().path(), item.name);
+  return false;
+}
+
 std::shared_ptr<const kb::AudioClip> AudioPlayer::pickClip(const AudioItem& item) {
-  if (item.clip.empty()) {
-    kb::logError("AUDIO: [{}] sound '{}' has no clips, nothing played", object().path(), item.name);
-    return nullptr;
-  }
   const int index = m_random.range(0, int(item.clip.size()));
   return loadClip(item, size_t(index));
 }
@@ -72,10 +75,7 @@ void AudioPlayer::playSFX(const std::string& name) {
   for (const AudioItem& item : AudioList) {
     if (item.name != name) continue;
     found = true;
-    if (item.clip.empty()) {
-      pickClip(item);  // logs the authoring error
-      return;
-    }
+    if (!hasClips(item)) return;
     auto clip = pickClip(item);
     if (!s) continue;
     // The volume is set before the sound starts, so that it plays at its own item's volume rather
@@ -98,13 +98,11 @@ void AudioPlayer::playSFXAtPosition(const std::string& name, kb::Vec3 worldPosit
     if (item.name != name) continue;
     found = true;
     if (item.playedOnce && now - item.lastTimePlayed < item.MinTimeBetweenCall) return;
-    if (item.clip.empty()) {
-      pickClip(item);  // logs the authoring error
-      return;
-    }
+    if (!hasClips(item)) return;
     item.lastTimePlayed = now;
     item.playedOnce = true;
     auto clip = pickClip(item);
+    if (!clip) continue;  // a file that did not load: nothing to hear, nothing left behind
 
     kb::SceneObject& o = world().createObject(name, parent);
     o.transform().setPosition(worldPosition);
@@ -116,10 +114,8 @@ void AudioPlayer::playSFXAtPosition(const std::string& name, kb::Vec3 worldPosit
     s->loop = item.loop;
     if (kb::AudioSource* own = m_source.get()) s->outputGroup = own->outputGroup;
     s->setClip(clip);
-    if (clip) s->play();
-    if (!item.loop && clip) o.addComponent<TimeToLive>()->LifeTime = float(clip->length());
-    // A sound whose clip did not load plays nothing and leaves nothing behind.
-    if (!clip) world().destroy(o);
+    s->play();
+    if (!item.loop) o.addComponent<TimeToLive>()->LifeTime = float(clip->length());
   }
   if (!found) logNoSfx(name);
 }
@@ -131,10 +127,7 @@ void AudioPlayer::playMusic(const std::string& name) {
   s->outputGroup = "Music";
   for (const AudioItem& item : AudioList) {
     if (item.name != name) continue;
-    if (item.clip.empty()) {
-      pickClip(item);  // logs the authoring error
-      return;
-    }
+    if (!hasClips(item)) return;
     s->setClip(loadClip(item, 0));
     s->loop = true;
     s->volume = item.volume * musicVolume * GLOBAL_VALUE::Volume_Music();

@@ -52,8 +52,9 @@ class AudioPlayer : public kb::Behaviour {
   void onDestroy() override;
 
  private:
-  /// The clip of one play; null when the item has no clips (an authoring error, logged) or its file
-  /// did not load (logged once by the clip cache).
+  /// False, with one error line, for an item without clips (an authoring error: the call stops).
+  bool hasClips(const AudioItem& item) const;
+  /// A variant at random; null when its file did not load (logged once by the clip cache).
   std::shared_ptr<const kb::AudioClip> pickClip(const AudioItem& item);
   std::shared_ptr<const kb::AudioClip> loadClip(const AudioItem& item, size_t index);
   void logNoSfx(std::string_view name) const;

@@ -7,7 +7,6 @@
 #include "combat/UnitState.h"
 #include "enemies/EnemyAI.h"
 #include "enemies/EnemyManager.h"
-#include "enemies/EnemyServices.h"
 #include "platform/content/Content.h"
 #include "platform/content/SceneLoader.h"
 #include "platform/core/World.h"
@@ -63,7 +62,6 @@ void resizeStreet(kb::World& world, float length, float depth) {
 ArenaRun::ArenaRun(std::uint64_t seed, int gridEnemies) {
   EnemyManager::reset();
   EnemyActions::OnUnitDestroy.clear();
-  EnemyServices::reset();
   world = std::make_unique<kb::World>(kb::WorldConfig{seed, true});
   kb::loadScene(*world, "Arena");
   // The scene comes in at the end of the first frame; its wave (all five enemies) starts in the second.
@@ -97,7 +95,6 @@ ArenaRun::~ArenaRun() {
   world.reset();
   EnemyManager::reset();
   EnemyActions::OnUnitDestroy.clear();
-  EnemyServices::reset();
 }
 
 void ArenaRun::step(int frames) { world->step(frames); }

@@ -1,9 +1,8 @@
 #pragma once
-// What the enemies ask of other subsystems that may not be in the game (the wave system, the game
-// manager, the camera effects, the audio facade). The camera effects are reached by type on the main
-// camera; the others are found by their registered type name and reached through their described
-// fields and operations. When one is absent the call does nothing (or gives the fallback), which is how
-// the enemies treat a missing service anyway.
+// What the enemies ask of other subsystems a scene may lack (the wave system, the game manager, the
+// camera effects, the audio facade): the level's wave system and game manager through their single
+// instances, the camera effects by type on the main camera. When one is absent the call does nothing
+// (or gives the fallback), which is how the enemies treat a missing service anyway.
 
 #include <cstdint>
 #include <optional>
@@ -21,10 +20,9 @@ class EnemyServices {
  public:
   EnemyServices() = delete;
 
-  /// `MaxAttackers` of the scene's wave system ("EnemyWaveSystem"), or `fallback`.
+  /// `MaxAttackers` of the level's wave system, or `fallback`.
   static int maxAttackers(int fallback);
-  /// `DeadGround_Layer` of the game manager ("GameManager"); 0 when there is none. Looked up once per
-  /// frame of the current world.
+  /// `DeadGround_Layer` of the level's game manager; 0 when there is none.
   static std::uint32_t deadGroundMask();
   /// The game manager's pick-up tuning when its `isPickupGame` is set.
   struct PickupTuning {
@@ -47,6 +45,4 @@ class EnemyServices {
   /// The first component of `object` whose type is (or derives from) the type registered as `typeName`.
   static kb::Component* componentNamed(const kb::SceneObject& object, std::string_view typeName);
 
-  /// Forgets the per-frame caches (a new world).
-  static void reset();
 };

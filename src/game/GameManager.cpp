@@ -241,7 +241,7 @@ kb::Routine GameManager::ReStartLevel() {
   co_await kb::seconds(2.0f);
   IScreenManager* s = screens();
   if (!s) co_return;
-  // The screens' fader joins here; the wait keeps the sequence's length without it.
+  s->FadeScreen(true, 1.3f, 0.0f);
   co_await kb::seconds(1.3f);
   if ((s = screens())) {
     s->ShowMenu("GameOver", true);

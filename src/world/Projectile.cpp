@@ -1,6 +1,7 @@
 #include "world/Projectile.h"
 
 #include "combat/UnitAnimator.h"
+#include "platform/core/Log.h"
 #include "platform/core/Reflect.h"
 #include "platform/core/World.h"
 #include "platform/physics/Collider.h"
@@ -36,7 +37,12 @@ void Projectile::onCreate() {
 void Projectile::onFirstFrame() {
   if (auto* body = getComponent<kb::RigidBody>())
     body->setVelocity(kb::Vec3(speed * static_cast<float>(direction), 0.0f, 0.0f));
-  if (auto* c = getComponent<kb::Collider>()) c->isTrigger = true;
+  else
+    kb::logError("Projectile: no RigidBody on '{}'; it cannot fly", object().name());
+  if (auto* c = getComponent<kb::Collider>())
+    c->isTrigger = true;
+  else
+    kb::logError("Projectile: no collider on '{}'; it cannot strike", object().name());
   if (kb::SceneObject* e = EffectOnSpawn.get())
     world().clone(*e, transform().position(), e->transform().rotation());
 }

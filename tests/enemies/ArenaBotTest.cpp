@@ -20,7 +20,6 @@
 #include "combat/UnitState.h"
 #include "enemies/EnemyAI.h"
 #include "enemies/EnemyManager.h"
-#include "enemies/EnemyServices.h"
 #include "platform/app/Runner.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -77,7 +76,6 @@ TEST(ArenaBot, AGameRunWithTheBotTracesEveryEnemyDeath) {
   kb::setLogEcho(false);
   EnemyManager::reset();
   EnemyActions::OnUnitDestroy.clear();
-  EnemyServices::reset();
   InputManager::clearStaticState();
   const auto trace = std::filesystem::temp_directory_path() / "kerbside_arena_bot_trace.jsonl";
   kb::RunOptions opt;
@@ -113,7 +111,6 @@ TEST(ArenaBot, AGameRunWithTheBotTracesEveryEnemyDeath) {
   std::filesystem::remove(trace);
   EnemyManager::reset();
   EnemyActions::OnUnitDestroy.clear();
-  EnemyServices::reset();
 }
 
 }  // namespace

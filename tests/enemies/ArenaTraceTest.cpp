@@ -18,7 +18,6 @@
 #include "bot/FighterBot.h"
 #include "enemies/EnemyActions.h"
 #include "enemies/EnemyManager.h"
-#include "enemies/EnemyServices.h"
 #include "platform/app/Runner.h"
 #include "platform/app/TraceWriter.h"
 #include "platform/core/Log.h"
@@ -40,7 +39,6 @@ std::string arenaTrace(std::uint64_t seed, double seconds, const std::string& sc
   kb::setLogEcho(false);
   EnemyManager::reset();
   EnemyActions::OnUnitDestroy.clear();
-  EnemyServices::reset();
   InputManager::clearStaticState();
   const auto dir = std::filesystem::temp_directory_path();
   // Named after the test and the process: tests run side by side, in more than one checkout.

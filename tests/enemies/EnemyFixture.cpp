@@ -12,7 +12,6 @@ using namespace kb;
 void resetEnemyStatics() {
   EnemyManager::reset();
   EnemyActions::OnUnitDestroy.clear();
-  EnemyServices::reset();
 }
 
 EnemyFixture::EnemyFixture() {

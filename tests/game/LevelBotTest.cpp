@@ -2,6 +2,7 @@
 // seed write the same trace.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,8 +10,8 @@
 
 #include "audio/SoundManager.h"
 #include "bot/FighterBot.h"
-#include "game/BasicScreenManager.h"
 #include "game/GLOBAL_VALUE.h"
+#include "ui/UIManager.h"
 #include "LevelFixture.h"
 #include "platform/app/Runner.h"
 
@@ -28,7 +29,7 @@ TEST_F(LevelBot, TheBotWinsLevelsOneToThreeAndTheStoreSaysSo) {
   ASSERT_TRUE(loadScene(w(), "Level1"));
   FighterBot bot;
   std::vector<std::string> scenes;
-  BasicScreenManager* finalScreens = nullptr;
+  UIManager* finalScreens = nullptr;
   Master* firstMaster = nullptr;
   for (int frame = 0; frame < 60 * 900; ++frame) {
     run(1);
@@ -36,8 +37,9 @@ TEST_F(LevelBot, TheBotWinsLevelsOneToThreeAndTheStoreSaysSo) {
     if (!firstMaster) firstMaster = Master::instance.get();
     if (scenes.empty() || scenes.back() != w().sceneName()) scenes.push_back(w().sceneName());
     if (GameManager* gm = GameManager::instance.get(); gm && gm->isGameover) break;
-    auto* s = w().findComponent<BasicScreenManager>();
-    if (s && s->lastShown() == "LevelComplete") {
+    auto* s = UIManager::instance.get();
+    SceneObject* complete = s ? s->GetPanel_by_Name("LevelComplete") : nullptr;
+    if (complete && complete->activeSelf()) {
       finalScreens = s;
       break;
     }
@@ -53,6 +55,7 @@ TEST_F(LevelBot, TheBotWinsLevelsOneToThreeAndTheStoreSaysSo) {
   EXPECT_EQ(Master::instance.get(), firstMaster) << "the later levels found the first level's Master";
   EXPECT_EQ(w().findComponents<Master>().size(), 1u);
   EXPECT_EQ(w().findComponents<SoundManager>().size(), 1u);
+  EXPECT_EQ(w().findComponents<UIManager>().size(), 1u) << "one interface canvas survived the levels";
   EXPECT_EQ(eventCount("enemySpawned"), eventCount("enemyDeath") + eventCount("enemyRemoved"))
       << "every enemy that came in is gone";
 }
@@ -67,7 +70,8 @@ std::string slurp(const std::filesystem::path& p) {
 TEST(LevelTrace, TwoRunsOfALevelWithTheSameSeedWriteTheSameTrace) {
   setLogEcho(false);
   FighterBot::installInRunner();
-  const auto dir = std::filesystem::temp_directory_path() / "kerbside_level_trace";
+  // Per process: other checkouts run this test at the same time.
+  const auto dir = std::filesystem::temp_directory_path() / ("kerbside_level_trace_" + std::to_string(::getpid()));
   std::string traces[2];
   for (int i = 0; i < 2; ++i) {
     test::resetLevelStatics();

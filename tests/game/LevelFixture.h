@@ -14,7 +14,6 @@
 #include "ads/AdsManager.h"
 #include "enemies/EnemyActions.h"
 #include "enemies/EnemyManager.h"
-#include "enemies/EnemyServices.h"
 #include "enemies/EnemyWaveSystem.h"
 #include "game/AdLinks.h"
 #include "game/Constants.h"
@@ -34,7 +33,6 @@ namespace kb::test {
 inline void resetLevelStatics() {
   EnemyManager::reset();
   EnemyActions::OnUnitDestroy.clear();
-  EnemyServices::reset();
   Master::reset();
   GameManager::reset();
   EnemyWaveSystem::reset();
@@ -65,8 +63,10 @@ class LevelFixture : public HeadlessWorld {
     for (int i = 0; i < frames; ++i) {
       step();
       for (auto& e : w().trace().frameEntries()) {
-        const auto* s = std::get_if<std::string>(&e.value);
-        const auto* n = std::get_if<std::int64_t>(&e.value);
+        // An event's first field stands for it (the unit's label).
+        const TraceValue& v = e.isEvent && !e.fields.empty() ? e.fields.front().value : e.value;
+        const auto* s = std::get_if<std::string>(&v);
+        const auto* n = std::get_if<std::int64_t>(&v);
         events.emplace_back(e.key, s ? *s : n ? std::to_string(*n) : std::string());
       }
       w().trace().frameEntries().clear();

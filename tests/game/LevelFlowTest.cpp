@@ -106,7 +106,7 @@ TEST_F(LevelFlow, AClearedWaveOpensItsGateAndTheFighterWalkingInBringsTheNextWit
   EXPECT_EQ(CameraFollow::instance->CurrentAreaCollider.get(), waves().EnemyWaves[1].AreaCollider.get());
   EXPECT_EQ(eventCount("gateOpened"), 1);
   ASSERT_EQ(waves().EnemyWaves[1].EnemyList.size(), 1u);
-  SceneObject* p = waves().EnemyWaves[1].EnemyList[0].get();
+  Ref<SceneObject> p = waves().EnemyWaves[1].EnemyList[0];
   ASSERT_NE(p, nullptr) << "the placeholder waits, hidden, for its wave";
   EXPECT_FALSE(p->activeSelf());
   EXPECT_EQ(eventCount("waveStarted"), 1);
@@ -117,7 +117,7 @@ TEST_F(LevelFlow, AClearedWaveOpensItsGateAndTheFighterWalkingInBringsTheNextWit
   EXPECT_EQ(eventCount("gatePassed"), 1);
   EXPECT_EQ(find("G1"), nullptr) << "the gate goes once passed";
   EXPECT_EQ(eventCount("waveStarted"), 2);
-  EXPECT_TRUE(p->isDestroyed() || p->isPendingDestroy()) << "the placeholder is replaced";
+  EXPECT_FALSE(p) << "the placeholder is replaced";
   ASSERT_EQ(waves().EnemyWaves[1].EnemyList.size(), 1u);
   SceneObject* spawned = waves().EnemyWaves[1].EnemyList[0].get();
   ASSERT_NE(spawned, nullptr);
@@ -146,8 +146,8 @@ TEST_F(LevelFlow, AnEnemyAKillBoxDestroysWithoutADeathStillClearsItsWave) {
            waveSystem({enemy("Faller", -20)}));
   w().findObject("Floor")->transform().setPosition({15, -0.5f, 0});  // the floor ends at x = -15
   runSeconds(2.0);
-  EXPECT_EQ(eventValues("killBox"), (std::vector<std::string>{"Faller"}));
-  EXPECT_EQ(eventValues("enemyRemoved"), (std::vector<std::string>{"Faller"}));
+  EXPECT_EQ(eventValues("killBox"), (std::vector<std::string>{"Faller#1"}));
+  EXPECT_EQ(eventValues("enemyRemoved"), (std::vector<std::string>{"Faller#1"}));
   EXPECT_EQ(eventCount("enemyDeath"), 0);
   EXPECT_EQ(eventCount("waveCleared"), 1);
   EXPECT_EQ(eventCount("levelComplete"), 1);

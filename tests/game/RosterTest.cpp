@@ -147,10 +147,10 @@ TEST_F(Roster, ATierWithNoEnemyIsOneLineNamingVariantLevelAndTierAndYieldsNothin
 }
 
 TEST_F(Roster, ASecondMasterRemovesItselfAndTheFirstStaysTheInstance) {
-  Master& second = spawnWith<Master>("Master (2)");
+  Ref<Master> second = &spawnWith<Master>("Master (2)");
   EXPECT_EQ(Master::instance.get(), master);
   run(1);
-  EXPECT_TRUE(second.isDestroyed());
+  EXPECT_FALSE(second) << "the copy removed itself";
   EXPECT_EQ(Master::instance.get(), master);
 }
 

@@ -70,20 +70,15 @@ inline constexpr std::array kNameTable = {
   NameRow{K::Type,      "PlayerMovement", "PlayerMovement", A::None,  "EnemyActions::ATTACK"},
   NameRow{K::Field,     "PlayerMovement", "jumpInProgress", A::None,  "EnemyActions::ATTACK"},
 
-  // The wave system and the game manager, read by the enemies.
-  NameRow{K::Type,      "EnemyWaveSystem", "EnemyWaveSystem",       A::None, "EnemyServices::maxAttackers"},
-  NameRow{K::Field,     "EnemyWaveSystem", "MaxAttackers",          A::None, "EnemyServices::maxAttackers"},
-  NameRow{K::Type,      "GameManager",     "GameManager",           A::None, "EnemyServices"},
-  NameRow{K::Field,     "GameManager",     "DeadGround_Layer",      A::None, "EnemyServices::deadGroundMask"},
-  NameRow{K::Field,     "GameManager",     "isPickupGame",          A::None, "EnemyServices::pickupGameTuning"},
-  NameRow{K::Field,     "GameManager",     "KnockDown_Hit_Enemy",   A::None, "EnemyServices::pickupGameTuning"},
-  NameRow{K::Field,     "GameManager",     "KnockDown_UP_Enemy",    A::None, "EnemyServices::pickupGameTuning"},
-  NameRow{K::Field,     "GameManager",     "KnockDown_Force_Enemy", A::None, "EnemyServices::pickupGameTuning"},
+  // The game manager's camera style, read by the camera.
+  NameRow{K::Type,      "GameManager",     "GameManager",           A::None, "CameraFollow::cameraStyle"},
   NameRow{K::Field,     "GameManager",     "CameraPos",             A::None, "CameraFollow::cameraStyle"},
   // The level's services of subsystems still to come, reached by name until they are in the game.
-  NameRow{K::Type,      "HandPointer",     "HandPointer",           A::None, "EnemyWaveSystem (the hint)", kAwaiting},
-  NameRow{K::Operation, "HandPointer",     "ActivateHandPointer",   A::None, "EnemyWaveSystem::UpdateAreaColliders", kAwaiting},
-  NameRow{K::Operation, "HandPointer",     "DeActivateHandPointer", A::None, "EnemyWaveSystem::StartNewWave", kAwaiting},
+  NameRow{K::Type,      "HandPointer",     "HandPointer",           A::None, "EnemyWaveSystem (the hint)"},
+  NameRow{K::Operation, "HandPointer",     "ActivateHandPointer",   A::None, "EnemyWaveSystem::UpdateAreaColliders"},
+  NameRow{K::Operation, "HandPointer",     "DeActivateHandPointer", A::None, "EnemyWaveSystem::StartNewWave"},
+  // The screen manager asks each fighter button it clones to fill itself in from its index.
+  NameRow{K::Message,   "UICharSelectionPortrait", "SetupCharButton", A::Int, "UIManager::CharBTN_Create", kAwaiting},
   NameRow{K::Type,      "AdsManager",      "AdsManager",            A::None, "GameManager::Check_Function_Needed"},
 
   // The diamond wallet, refreshed by the diamond pickup.

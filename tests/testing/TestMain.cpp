@@ -29,7 +29,9 @@ void failOnMissingLink(std::string_view message) {
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   // Tests capture what they assert on; echo only when asked, to keep CTest output readable.
+  // Asked-for echo shows every level: it is for reading what a test did.
   kb::setLogEcho(std::getenv("KB_LOG_ECHO") != nullptr);
+  kb::setTerminalLogLevel(kb::LogLevel::Info);
   kb::setMissingLinkHandler(failOnMissingLink);
   return RUN_ALL_TESTS();
 }

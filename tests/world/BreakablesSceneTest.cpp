@@ -29,6 +29,9 @@ struct PropCase {
   const char* broken;
 };
 
+// Without it the case names carry the record's bytes (pointers), which change every run.
+void PrintTo(const PropCase& c, std::ostream* os) { *os << c.prop; }
+
 class BreakableProps : public Breakables, public ::testing::WithParamInterface<PropCase> {
  protected:
   /// Punches the prop in a run seeded with `seed`; the name of the item it dropped ("" for none).

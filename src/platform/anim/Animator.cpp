@@ -94,6 +94,8 @@ int Animator::param(std::string_view name, int type, const char* what) const {
                                                object().path(), name));
     return -1;
   }
+  for (const Runtime::ParamLookup& l : m_rt->paramLookups)
+    if (l.type == type && l.name == name) return l.index;
   const int i = m_rt->controller->findParameter(name);
   if (i < 0) {
     m_rt->warnOnce(std::string(name), fmt::format("ANIM: [{}] no parameter '{}' in '{}'; ignored",
@@ -110,6 +112,9 @@ int Animator::param(std::string_view name, int type, const char* what) const {
                                                   object().path(), name, m_rt->controller->source(), what));
     return -1;
   }
+  // Names that resolved are kept (a controller has a handful); the rest keep their one warning.
+  if (m_rt->paramLookups.size() < Runtime::kMaxParamLookups)
+    m_rt->paramLookups.push_back({std::string(name), type, i});
   return i;
 }
 

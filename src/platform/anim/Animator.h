@@ -25,6 +25,8 @@
 // frame it is left; events after that moment never fire. During a cross-fade only the state faded in
 // raises events. A state entered starts at time 0, so an event at 0 fires on its first advance.
 // dt 0 (time scale 0, disabled animator) raises nothing.
+// An event whose name no behaviour of this object takes is reported once, when the animator first binds
+// its controller (ClipEventCheck.h).
 //
 // "Left" means: a transition or play()/crossFade() replaced it as the current state.
 

@@ -25,8 +25,20 @@ void Animator::Runtime::start(std::shared_ptr<const AnimatorController> c) {
   cur = prev = Playback{};
   params.clear();
   leftStates.clear();
+  paramLookups.clear();
   if (!controller) return;
   for (const ParamDef& p : controller->parameters()) params.push_back(p.defaultValue);
+  // Transitions by where they start, each list in the controller's order: a frame looks only at the
+  // any-state ones and those of its state.
+  anyTransitions.clear();
+  stateTransitions.assign(controller->states().size(), {});
+  const auto& ts = controller->transitions();
+  for (std::size_t i = 0; i < ts.size(); ++i) {
+    if (ts[i].from == -1)
+      anyTransitions.push_back(static_cast<int>(i));
+    else if (ts[i].from >= 0 && static_cast<std::size_t>(ts[i].from) < stateTransitions.size())
+      stateTransitions[static_cast<std::size_t>(ts[i].from)].push_back(static_cast<int>(i));
+  }
   cur.state = controller->states().empty() ? -1
                                            : std::clamp(controller->defaultState(), 0,
                                                         static_cast<int>(controller->states().size()) - 1);
@@ -276,9 +288,14 @@ void Animator::Runtime::enter(int to, float duration, float offset) {
 
 bool Animator::Runtime::takeTransition() {
   const auto& ts = controller->transitions();
+  static const std::vector<int> kNone;
+  const std::vector<int>& own =
+      cur.state >= 0 && static_cast<std::size_t>(cur.state) < stateTransitions.size()
+          ? stateTransitions[static_cast<std::size_t>(cur.state)]
+          : kNone;
   for (int pass = 0; pass < 2; ++pass) {
-    for (const TransitionDef& t : ts) {
-      if (pass == 0 ? t.from != -1 : t.from != cur.state) continue;
+    for (const int i : pass == 0 ? anyTransitions : own) {
+      const TransitionDef& t = ts[static_cast<std::size_t>(i)];
       if (pass == 0 && t.to == cur.state && !t.toSelf) continue;
       if (!conditionsHold(t) || !exitTimeReached(t)) continue;
       for (const TransitionCondition& c : t.conditions)

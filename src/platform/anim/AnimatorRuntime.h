@@ -63,6 +63,18 @@ struct Animator::Runtime {
   bool fading = false, prevFrozen = false;
   float fadeDuration = 0.0f, fadeElapsed = 0.0f;
 
+  std::vector<int> anyTransitions;                 // indices of the any-state transitions, in order
+  std::vector<std::vector<int>> stateTransitions;  // per state: indices of its own transitions, in order
+
+  /// Parameter names already resolved (gameplay sets the same few every frame): name, type asked, index.
+  struct ParamLookup {
+    std::string name;
+    int type = 0;
+    int index = -1;
+  };
+  std::vector<ParamLookup> paramLookups;  // emptied when a controller starts
+  static constexpr std::size_t kMaxParamLookups = 16;
+
   std::vector<const ClipEvent*> events;
   std::vector<int> leftStates;
   mutable std::vector<std::string> warned;

@@ -39,7 +39,9 @@ SegmentBoxClosest segmentBoxClosest(Vec3 a, Vec3 b, Vec3 half) {
     }
   }
   cuts[n++] = 1.0f;
-  std::sort(cuts, cuts + n);
+  // At most eight values: an insertion sort (gcc 12 at -O2 misreads std::sort's bounds here).
+  for (int i = 1; i < n; ++i)
+    for (int j = i; j > 0 && cuts[j] < cuts[j - 1]; --j) std::swap(cuts[j], cuts[j - 1]);
   SegmentBoxClosest best{pointBoxDistanceSq(a, half), 0.0f};
   if (const float atB = pointBoxDistanceSq(b, half); atB < best.distanceSq) best = {atB, 1.0f};
   for (int k = 0; k + 1 < n; ++k) {

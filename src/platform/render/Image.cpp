@@ -2,10 +2,13 @@
 
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
+#include <zlib.h>
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "platform/core/Log.h"
 
@@ -28,6 +31,53 @@ bool pngChunksFit(const unsigned char* data, std::size_t size) {
     at += 12 + length;
   }
   return false;
+}
+
+std::uint32_t bigEndian(const unsigned char* p) {
+  return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
+}
+
+// True when the image data inflates to no more than the declared size needs (with room for
+// interlacing). stb_image grows its output as long as the stream goes on, so a 1 MB file of
+// compressed zeros would become a gigabyte before it noticed. Counts only; stb_image decodes.
+bool pngInflatesWithinSize(const unsigned char* data, std::size_t size) {
+  if (size < 33 || std::memcmp(data + 12, "IHDR", 4) != 0) return true;  // stb_image refuses it
+  const std::uint64_t w = bigEndian(data + 16), h = bigEndian(data + 20);
+  const int depth = data[24], colourType = data[25];
+  const int channels = colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
+  const std::uint64_t rowBytes = (w * std::uint64_t(channels) * std::uint64_t(depth) + 7) / 8 + 1;
+  const std::uint64_t limit = 2 * rowBytes * h + 65536;
+  z_stream z{};
+  bool rawDeflate = false;  // Apple's CgBI files leave out the zlib header
+  std::size_t at = 8;
+  std::vector<unsigned char> out(64 * 1024);
+  std::uint64_t produced = 0;
+  bool started = false, ok = true, done = false;
+  while (ok && !done && at + 12 <= size) {
+    const std::size_t length = bigEndian(data + at);
+    const unsigned char* type = data + at + 4;
+    if (std::memcmp(type, "CgBI", 4) == 0) rawDeflate = true;
+    if (std::memcmp(type, "IEND", 4) == 0) break;
+    if (std::memcmp(type, "IDAT", 4) == 0) {
+      if (!started && inflateInit2(&z, rawDeflate ? -15 : 15) != Z_OK) return true;
+      started = true;
+      z.next_in = const_cast<unsigned char*>(data + at + 8);
+      z.avail_in = static_cast<uInt>(length);
+      while (z.avail_in > 0 && ok && !done) {
+        z.next_out = out.data();
+        z.avail_out = static_cast<uInt>(out.size());
+        const int r = inflate(&z, Z_NO_FLUSH);
+        produced += out.size() - z.avail_out;
+        if (produced > limit) ok = false;
+        if (r == Z_STREAM_END) done = true;
+        if (r != Z_OK && r != Z_STREAM_END && r != Z_BUF_ERROR) done = true;  // stb_image reports it
+        if (r == Z_BUF_ERROR) break;  // wants the next chunk's bytes
+      }
+    }
+    at += 12 + length;
+  }
+  if (started) inflateEnd(&z);
+  return ok;
 }
 }  // namespace
 
@@ -123,6 +173,11 @@ Image Image::decode(const void* bytes, std::size_t size, const std::string& name
   if (w <= 0 || h <= 0 || w > kMaxDecodeSide || h > kMaxDecodeSide || 1LL * w * h > kMaxDecodePixels) {
     logWarning("RENDER: [{}] image size {}x{} is above the {}x{} (at most {} pixels) decoded, using no texture",
                name, w, h, kMaxDecodeSide, kMaxDecodeSide, kMaxDecodePixels);
+    return img;
+  }
+  if (!pngInflatesWithinSize(data, size)) {
+    logWarning("RENDER: [{}] could not load image (its data inflates beyond its {}x{} pixels), using no texture",
+               name, w, h);
     return img;
   }
   stbi_uc* pixels = stbi_load_from_memory(data, length, &w, &h, &channels, 4);

@@ -153,7 +153,8 @@ bool sameFileContent(const std::filesystem::path& a, const std::filesystem::path
 
 bool readWholeFile(const std::filesystem::path& path, std::size_t maxBytes, std::string& out,
                    std::string& error) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Non-blocking so that a FIFO planted under the name cannot hang the open; regular files ignore it.
+  Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (fd.get() < 0) {
     error = failure("open", errno);
     return false;

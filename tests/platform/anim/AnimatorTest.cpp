@@ -199,6 +199,23 @@ TEST_F(Transitions, BoolAndFloatConditionsFollowTheParameters) {
   EXPECT_EQ(a.currentStateName(), "Idle");
 }
 
+TEST_F(Transitions, ParameterNamesResolveAfreshWhenTheControllerChanges) {
+  // Names are looked up once and remembered; a new controller orders its parameters differently, and a
+  // remembered index from the old one would write the wrong parameter.
+  auto& a = fighter();
+  a.setFloat("MovementSpeed", 2.0f);  // index 2 here
+  ASSERT_EQ(a.getFloat("MovementSpeed"), 2.0f);
+  const std::string other = write("other.json", expand(R"({
+    "parameters": [ { "name": "MovementSpeed", "type": "float" }, { "name": "Defend", "type": "bool" },
+                    { "name": "Weight", "type": "float", "default": 5 } ],
+    "default": "Idle", "states": [ { "name": "Idle", "clip": "{DIR}/idle.json" } ] })"));
+  ASSERT_TRUE(a.setController(other));
+  a.setFloat("MovementSpeed", 3.0f);
+  EXPECT_EQ(a.getFloat("MovementSpeed"), 3.0f);
+  EXPECT_EQ(a.getFloat("Weight"), 5.0f) << "the old index of MovementSpeed is Weight's now";
+  EXPECT_FALSE(a.isTriggerSet("Punch")) << "and Punch is no parameter of this one";
+}
+
 TEST_F(Transitions, PlayByNameAndUnknownNamesAreRefused) {
   auto& a = fighter();
   EXPECT_TRUE(a.play("Punch"));

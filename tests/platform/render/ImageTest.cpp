@@ -6,6 +6,8 @@
 #include <iterator>
 #include <string>
 
+#include <zlib.h>
+
 #include "platform/core/Log.h"
 #include "platform/render/Image.h"
 
@@ -76,7 +78,42 @@ std::string pngClaiming(std::uint32_t w, std::uint32_t h) {
   return png;
 }
 
+// A PNG of `w` × `h` grey pixels whose image data is `raw` compressed (one chunk, right checksums).
+std::string pngWithData(std::uint32_t w, std::uint32_t h, const std::string& raw) {
+  auto chunk = [](const std::string& type, const std::string& body) {
+    std::string c(4, '\0');
+    putBigEndian(c, 0, static_cast<std::uint32_t>(body.size()));
+    c += type + body;
+    c += std::string(4, '\0');
+    putBigEndian(c, c.size() - 4, crc32(reinterpret_cast<const unsigned char*>(c.data()) + 4, body.size() + 4));
+    return c;
+  };
+  std::string ihdr(13, '\0');
+  putBigEndian(ihdr, 0, w);
+  putBigEndian(ihdr, 4, h);
+  ihdr[8] = 8;  // bit depth; colour type 0 (grey), no interlace
+  uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+  std::string packed(packedSize, '\0');
+  compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
+            static_cast<uLong>(raw.size()), 9);
+  packed.resize(packedSize);
+  return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("IDAT", packed) + chunk("IEND", "");
+}
+
 }  // namespace
+
+TEST(Image, ImageDataThatInflatesBeyondItsSizeIsRefused) {
+  // 2 × 2 grey pixels need 2 rows of 1 + 2 bytes; these inflate to 64 MB of zeros from about 64 kB.
+  const std::string fits = pngWithData(2, 2, std::string("\0\x10\x20\0\x30\x40", 6));
+  const std::string bomb = pngWithData(2, 2, std::string(64u << 20, '\0'));
+  ASSERT_LT(bomb.size(), 100000u);
+  LogCapture logs;
+  Image good = Image::decode(fits.data(), fits.size(), "fits.png");
+  EXPECT_EQ(good.width, 2) << logs.text();
+  EXPECT_TRUE(Image::decode(bomb.data(), bomb.size(), "bomb.png").empty());
+  EXPECT_EQ(logs.count("RENDER: [bomb.png] could not load image (its data inflates beyond its 2x2 pixels)"), 1)
+      << logs.text();
+}
 
 TEST(Image, ASizeAboveTheCapIsRefusedBeforeDecoding) {
   std::filesystem::create_directories("build/test_output");

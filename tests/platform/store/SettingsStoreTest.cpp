@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -397,6 +398,16 @@ TEST(SettingsStore, PlantedLinksAreNeverWrittenThrough) {
   EXPECT_EQ(readFile(tmp / "settings.json.corrupt-2"), "not json");
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(tmp / "settings.json")));
   EXPECT_EQ(SettingsStore::open(tmp.path())->getInt("HighScore"), 8);
+}
+
+TEST(SettingsStore, AFifoInPlaceOfTheFileNeitherHangsNorIsWritten) {
+  TempDir tmp;
+  ASSERT_EQ(::mkfifo((tmp / "settings.json").c_str(), 0600), 0);
+  LogCapture log;
+  auto store = SettingsStore::open(tmp.path());  // a blocking open would never return
+  EXPECT_EQ(log.count("no copy could be kept (not a regular file)"), 1) << log.text();
+  EXPECT_FALSE(store->setInt("HighScore", 1));
+  EXPECT_EQ(fs::symlink_status(tmp / "settings.json").type(), fs::file_type::fifo);
 }
 
 TEST(SettingsStore, TemporaryFilesLeftByAKilledWriterAreRemovedAtOpen) {
