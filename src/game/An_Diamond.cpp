@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "game/AdLinks.h"
 #include "game/GLOBAL_VALUE.h"
 #include "platform/core/Log.h"
 #include "platform/core/Reflect.h"
@@ -62,11 +63,11 @@ void An_Diamond::GrantReward(kb::World& world, int amount) {
 
 void An_Diamond::requestVideo() {
   GLOBAL_VALUE::RewardChoose(GLOBAL_VALUE::kRewardDiamonds);
-  showRewardVideo(world());
+  AdLinks::ShowRewardVideo();
 }
 
 void An_Diamond::btn_AddDiamon_Reward() {
-  if (!showRewardVideo) {
+  if (!AdLinks::showRewardVideo) {
     kb::logInfo("An_Diamond: no ad controller in this build; no video to offer");
     return;
   }
@@ -74,7 +75,7 @@ void An_Diamond::btn_AddDiamon_Reward() {
 }
 
 void An_Diamond::btn_AddDiamon_Reward_Victory() {
-  if (!showRewardVideo) {
+  if (!AdLinks::showRewardVideo) {
     kb::logInfo("An_Diamond: no ad controller in this build; no video to offer");
     return;
   }

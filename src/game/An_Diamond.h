@@ -4,7 +4,6 @@
 // store directly) or added through another wallet are never lost, and several wallets in one scene
 // never apply a reward more than once.
 
-#include <functional>
 #include <string>
 
 #include "platform/core/Behaviour.h"
@@ -20,9 +19,6 @@ class An_Diamond : public kb::Behaviour {
  public:
   /// The most recently created wallet (kept when it goes away; reads as absent then).
   static kb::Ref<An_Diamond> instance;
-  /// Asks the ad controller for a rewarded video; empty while the build has no ad controller, and
-  /// then the more-diamonds buttons do nothing. Set by the ad side.
-  static inline std::function<void(kb::World&)> showRewardVideo;
 
   /// The balance label.
   kb::Ref<kb::UiText> txtDiamond;
@@ -34,7 +30,8 @@ class An_Diamond : public kb::Behaviour {
   bool Add_Diamond(int amount);
   /// Refreshes the label from the stored balance.
   void Update_Diamond();
-  /// More diamonds for a video: reward code 2, then the video.
+  /// More diamonds for a video: reward code 2, then the video (AdLinks). Without an ad controller
+  /// (no AdLinks slot) nothing happens.
   void btn_AddDiamon_Reward();
   /// The victory screen's offer: hidden once taken, then as btn_AddDiamon_Reward.
   void btn_AddDiamon_Reward_Victory();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "game/AdLinks.h"
 #include "game/An_Diamond.h"
 #include "game/GLOBAL_VALUE.h"
 #include "game/GoToScene.h"
@@ -193,11 +194,11 @@ TEST_F(Wallet, OneRewardAddsOnceHoweverManyWalletsShowIt) {
 TEST_F(Wallet, TheVideoButtonsStoreTheRewardCodeOnlyWithAnAdController) {
   An_Diamond& d = wallet("Wallet");
   step();
-  An_Diamond::showRewardVideo = nullptr;
+  AdLinks::showRewardVideo = nullptr;
   d.btn_AddDiamon_Reward();
   EXPECT_FALSE(SettingsStore::shared().hasKey("RewardChoose"));
   int asked = 0;
-  An_Diamond::showRewardVideo = [&](World&) { ++asked; };
+  AdLinks::showRewardVideo = [&] { ++asked; return true; };
   GLOBAL_VALUE::RewardChoose(0);
   d.btn_AddDiamon_Reward();
   EXPECT_EQ(GLOBAL_VALUE::RewardChoose(), GLOBAL_VALUE::kRewardDiamonds);
@@ -209,7 +210,7 @@ TEST_F(Wallet, TheVideoButtonsStoreTheRewardCodeOnlyWithAnAdController) {
   EXPECT_EQ(asked, 2);
   d.btn_AddDiamon_Reward_Victory();
   EXPECT_EQ(asked, 2) << "the hidden offer asks for nothing";
-  An_Diamond::showRewardVideo = nullptr;
+  AdLinks::showRewardVideo = nullptr;
 }
 
 }  // namespace
