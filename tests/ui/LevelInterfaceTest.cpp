@@ -6,6 +6,8 @@
 #include "combat/HealthSystem.h"
 #include "game/GLOBAL_VALUE.h"
 #include "game/LevelFixture.h"
+#include "platform/app/UrlOpener.h"
+#include "platform/ui/UiButton.h"
 #include "platform/ui/UiSlider.h"
 #include "player/IScreenManager.h"
 #include "ui/HandPointer.h"
@@ -32,6 +34,21 @@ TEST_F(LevelInterface, EveryLevelHasItsCanvasCaptionAndPausePanel) {
     EXPECT_NE(UIManager::instance.get()->GetPanel_by_Name("GameOver"), nullptr);
     EXPECT_TRUE(UIManager::instance.get()->btnPickUp.get()) << "the action button is wired";
   }
+  // The final screen's rate button opens the store page.
+  std::vector<std::string> opened;
+  setUrlOpenerForTesting([&](const std::string& url) {
+    opened.push_back(url);
+    return true;
+  });
+  UIManager::instance.get()->ShowMenu("LevelComplete", true);
+  SceneObject* complete = UIManager::instance.get()->GetPanel_by_Name("LevelComplete");
+  UiButton* rate = nullptr;
+  for (Transform* c : complete->transform().children())
+    if (c->object().name() == "Rate") rate = c->object().getComponent<UiButton>();
+  ASSERT_NE(rate, nullptr);
+  rate->Click();
+  setUrlOpenerForTesting(nullptr);
+  EXPECT_EQ(opened, (std::vector<std::string>{"https://play.google.com/store/apps/details?id=com.kerbside.game"}));
   EXPECT_EQ(logs.countAtLeast(LogLevel::Error), 0) << logs.text();
 }
 
