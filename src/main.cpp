@@ -20,6 +20,7 @@
 #include "platform/core/Log.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/store/SettingsStore.h"
+#include "ui/FPSCounter.h"
 
 namespace {
 
@@ -134,6 +135,12 @@ int main(int argc, char** argv) {
   app.add_option("--msaa", msaa,
                  "Multisampling of the window: 0 (none) to 16 samples (default 4, none on a software rasteriser)")
       ->check(integerIn(0, 16));
+  std::vector<int> windowSize;
+  app.add_option("--window-size", windowSize, "Window (and screenshot) size in pixels, W H (default 1280 720)")
+      ->expected(2)
+      ->check(CLI::Range(320, 7680));
+  bool showFps = false;
+  app.add_flag("--show-fps", showFps, "Show the frame-rate counter in levels");
   std::vector<std::string> viewClip;
   app.add_option("--view-clip", viewClip,
                  "Show CLIP playing on RIG (names or .json paths); with --screenshot, a contact sheet")
@@ -171,6 +178,11 @@ int main(int argc, char** argv) {
   if (frameStats) kb::installFrameStats();
   if (renderScale > 0.0f) kb::RenderSystem::windowSettings().renderScale = renderScale;
   if (msaa >= 0) kb::RenderSystem::windowSettings().msaaSamples = msaa;
+  if (windowSize.size() == 2) {
+    kb::RenderSystem::windowSettings().width = windowSize[0];
+    kb::RenderSystem::windowSettings().height = windowSize[1];
+  }
+  if (showFps) FPSCounter::forceShow = true;
   const int status = kb::run(opt);
   kb::closeLogFile();
   return status;
