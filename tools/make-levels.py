@@ -120,6 +120,7 @@ def setup(lv, mood):
             "DeadGround_Layer": WATER_LAYER_BIT, "trsCamera_Nor": "CameraPoints/Normal",
             "trsCamera_PG": "CameraPoints/PickUp"}}]},
         {"template": "InputManager"},
+        {"template": "ReviveManager"},
         {"name": "Sun", "rotation": [50, 145, 0], "components": [{"type": "Light", "fields": {
             "color": m["sun"], "intensity": m["sunI"], "ambient": m["amb"], "ambientGround": m["ambG"]}}]},
         {"template": "UI"},

@@ -11,10 +11,15 @@
 #include <utility>
 #include <vector>
 
+#include "ads/AdsManager.h"
 #include "enemies/EnemyActions.h"
 #include "enemies/EnemyManager.h"
 #include "enemies/EnemyWaveSystem.h"
+#include "game/AdLinks.h"
+#include "game/Constants.h"
 #include "game/GameManager.h"
+#include "game/Revive_Manager.h"
+#include "platform/ads/Advertisement.h"
 #include "game/GlobalPlayerData.h"
 #include "game/Master.h"
 #include "platform/content/SceneLoader.h"
@@ -34,6 +39,11 @@ inline void resetLevelStatics() {
   PlayerLinks::clear();
   GlobalPlayerData::reset();
   InputManager::clearStaticState();
+  AdsManager::reset();
+  Revive_Manager::reset();
+  AdLinks::clear();
+  Constants::reset();
+  kb::Advertisement::setProvider(nullptr);
 }
 
 class LevelFixture : public HeadlessWorld {

@@ -79,11 +79,15 @@ inline constexpr std::array kNameTable = {
   NameRow{K::Operation, "HandPointer",     "DeActivateHandPointer", A::None, "EnemyWaveSystem::StartNewWave"},
   // The screen manager asks each fighter button it clones to fill itself in from its index.
   NameRow{K::Message,   "UICharSelectionPortrait", "SetupCharButton", A::Int, "UIManager::CharBTN_Create", kAwaiting},
-  NameRow{K::Type,      "AdsManager",      "AdsManager",            A::None, "GameManager::Check_Function_Needed", kAwaiting},
+  NameRow{K::Type,      "AdsManager",      "AdsManager",            A::None, "GameManager::Check_Function_Needed"},
 
   // The diamond wallet, refreshed by the diamond pickup.
   NameRow{K::Type,      "An_Diamond",      "An_Diamond",            A::None, "DiamondPickup::AddDiamond", kAwaiting},
   NameRow{K::Operation, "An_Diamond",      "Update_Diamond",        A::None, "DiamondPickup::AddDiamond", kAwaiting},
+  // The rewards of a finished video that belong to the shop and the wallet.
+  NameRow{K::Operation, "An_Diamond",      "Add_Diamond",           A::Int,  "AdsManager::GrantReward", kAwaiting},
+  NameRow{K::Type,      "UICharSelectionPortrait", "UICharSelectionPortrait", A::None, "AdsManager::GrantReward", kAwaiting},
+  NameRow{K::Operation, "UICharSelectionPortrait", "Unclock_me",   A::None, "AdsManager::GrantReward", kAwaiting},
 };
 
 inline constexpr std::array kSenderTable = {
