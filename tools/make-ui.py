@@ -18,6 +18,7 @@ ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
 GOLD = [1, 0.86, 0.3, 1]
 INK = [0.92, 0.94, 1, 1]
 DARK = [0.06, 0.07, 0.1, 0.82]
+SOLID = [0.06, 0.07, 0.1, 0.95]  # panels read over a busy street
 RED = [0.93, 0.26, 0.22, 1]
 GREEN = [0.3, 0.85, 0.5, 1]
 BLUE = [0.25, 0.5, 0.95, 1]
@@ -122,11 +123,11 @@ def hud():
             {"type": "HealthBar", "fields": {"HpSlider": "HUD/PlayerBar/Health", "isPlayer": True}},
             children=[obj("Fill", rect(stretch=0), image([0.95, 0.3, 0.4, 1], "Rounded", sliced=True, scale=0.3, hit=False))]),
     ])
-    enemy = obj("EnemyBar", rect((0, -60), (700, 120), anchor=(0.5, 1), pivot=(0.5, 1)),
+    enemy = obj("EnemyBar", rect((60, -50), (560, 120), anchor=(0.5, 1), pivot=(0.5, 1)),
                 {"type": "HealthBar", "fields": {"HpSlider": "HUD/EnemyBar/Health", "nameField": "HUD/EnemyBar/Name",
                                                  "isPlayer": False}}, children=[
-        obj("Name", rect((0, 30), (700, 60)), text("", 54, "BebasNeue", outline=2)),
-        obj("Health", rect((0, -28), (600, 34)), image([0.2, 0.22, 0.28, 0.95], "Rounded", sliced=True, scale=0.3, hit=False),
+        obj("Name", rect((0, 30), (560, 60)), text("", 54, "BebasNeue", outline=2)),
+        obj("Health", rect((0, -28), (520, 34)), image([0.2, 0.22, 0.28, 0.95], "Rounded", sliced=True, scale=0.3, hit=False),
             {"type": "UiSlider", "fields": {"value": 1, "interactable": False, "fillRect": "HUD/EnemyBar/Health/Fill"}},
             children=[obj("Fill", rect(stretch=0), image([0.98, 0.62, 0.18, 1], "Rounded", sliced=True, scale=0.3, hit=False))]),
     ])
@@ -147,7 +148,7 @@ def hud():
 
 def panels():
     p = "Panels/Pause/Box"
-    pause_box = obj("Box", rect((0, OFF_TOP), (1120, 820)), image(DARK, "Panel", sliced=True, scale=0.8, hit=True), children=[
+    pause_box = obj("Box", rect((0, OFF_TOP), (1120, 820)), image(SOLID, "Rounded", sliced=True, scale=0.8, hit=True), children=[
         obj("Outline", rect(stretch=0), image([0.5, 0.7, 1, 0.9], "RoundedOutline", sliced=True, scale=0.8, hit=False)),
         obj("Title", rect((0, 300), (900, 160)), text("PAUSED", 150, "BebasNeue", GOLD, outline=3)),
         slider("Music", "MUSIC", 140, p + "/Music", "sliderVolumeMusic"),
@@ -168,7 +169,7 @@ def panels():
 
     pop = "Panels/PopUps/Box"
     popups = obj("PopUps", rect(stretch=0), children=[
-        obj("Box", rect((0, -OFF_TOP), (1120, 820)), image(DARK, "Panel", sliced=True, scale=0.8, hit=True), children=[
+        obj("Box", rect((0, -OFF_TOP), (1120, 820)), image(SOLID, "Rounded", sliced=True, scale=0.8, hit=True), children=[
             obj("Outline", rect(stretch=0), image([1, 0.86, 0.3, 0.9], "RoundedOutline", sliced=True, scale=0.8, hit=False)),
             popup("CharAds", "UNLOCK FIGHTER", "Watch one video", "WATCH"),
             popup("CharDiamond", "UNLOCK FIGHTER", "0", "BUY"),
@@ -196,7 +197,10 @@ def ui_template():
                        extra_children=[button("Restart", "TRY AGAIN", (0, -190), (460, 150), RED, "GameOver", "RestartLevel",
                                               extra={"type": "ButtonFlicker", "fields": {"buttonText": "GameOver/Restart/Label"}})],
                        components=[{"type": "GameOverScrn", "fields": {"text": "GameOver/Title", "fader": "Fader"}}])
-    complete = screen("LevelComplete", "Streets cleared", "Every level of this map is won.")
+    # The last level won: the player is asked to rate the game (the store page opens in the browser).
+    complete = screen("LevelComplete", "Streets cleared", "Every level of this map is won.",
+                      extra_children=[button("Rate", "RATE KERBSIDE", (0, -190), (560, 150), BLUE, "LevelComplete/Rate",
+                                             "btnRate", extra={"type": "Rate_Control"})])
     fader = obj("Fader", canvas(40), rect(stretch=0), image([0, 0, 0, 0], hit=False), {"type": "UIFader", "fields": {"img": "Fader"}})
     touch = {"template": "UI/TouchScreenControls", "active": False, "overrides": [
         {"path": "PauseButton", "components": [

@@ -51,7 +51,12 @@ void setActive(const kb::Ref<kb::SceneObject>& o, bool on) {
 void Panel_Fly_Controler::onCreate() { instance = this; }
 
 void Panel_Fly_Controler::onDestroy() {
-  if (instance.get() == this) instance.reset();
+  if (instance.get() != this) return;
+  // The copy a new scene brings along with a surviving interface canvas removes itself at once: the
+  // survivor's controller is the instance again.
+  instance.reset();
+  for (kb::Component* c : world().findComponents(staticType()))
+    if (c != this) instance = static_cast<Panel_Fly_Controler*>(c);
 }
 
 void Panel_Fly_Controler::onFirstFrame() {

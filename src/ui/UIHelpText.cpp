@@ -5,7 +5,6 @@
 #include "combat/MathUtilities.h"
 #include "platform/core/Reflect.h"
 #include "platform/core/World.h"
-#include "platform/input/Input.h"
 #include "platform/ui/UiRect.h"
 #include "player/InputManager.h"
 
@@ -26,7 +25,7 @@ void UIHelpText::onFrame() {
   // The input manager keeps the keys on beside the touch controls where a keyboard is present (a
   // desktop, a touchscreen laptop): there the keyboard help still serves.
   InputManager* im = inputmanager.get();
-  if (im && im->UseTouchScreenInput && !kb::Input::instance().hasKeyboard()) world().destroy(object());
+  if (im && im->UseTouchScreenInput && !im->UseKeyboardInput) world().destroy(object());
 }
 
 kb::Routine UIHelpText::hide(float delay) {
