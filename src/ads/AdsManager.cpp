@@ -6,6 +6,7 @@
 
 #include "audio/SoundManager.h"
 #include "game/AdLinks.h"
+#include "game/An_Diamond.h"
 #include "game/Constants.h"
 #include "game/GLOBAL_VALUE.h"
 #include "game/Revive_Manager.h"
@@ -187,15 +188,9 @@ void AdsManager::GrantReward(int code) {
       return;
     }
     case GLOBAL_VALUE::kRewardDiamonds: {
-      std::vector<kb::Component*> wallets;
-      if (const kb::TypeInfo* wallet = kb::TypeRegistry::find("An_Diamond")) wallets = world().findComponents(*wallet);
-      int added = 0;
-      for (kb::Component* w : wallets) added += w->invoke("Add_Diamond", kb::OpArg(GLOBAL_VALUE::DiamondReward)) ? 1 : 0;
-      if (added == 0) {
-        // No wallet on screen: the reward still reaches the stored balance (saturating near the top).
-        const std::int64_t sum = static_cast<std::int64_t>(GLOBAL_VALUE::Diamond()) + GLOBAL_VALUE::DiamondReward;
-        GLOBAL_VALUE::Diamond(static_cast<int>(std::min<std::int64_t>(sum, std::numeric_limits<int>::max())));
-      }
+      // Once into the stored balance, then every wallet's label: adding through each wallet would
+      // grant the reward once per wallet on screen.
+      An_Diamond::GrantReward(world(), GLOBAL_VALUE::DiamondReward);
       if (SoundManager* s = SoundManager::instance.get()) s->soundGunEmpty();
       return;
     }

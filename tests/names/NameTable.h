@@ -82,10 +82,9 @@ inline constexpr std::array kNameTable = {
   NameRow{K::Type,      "AdsManager",      "AdsManager",            A::None, "GameManager::Check_Function_Needed"},
 
   // The diamond wallet, refreshed by the diamond pickup.
-  NameRow{K::Type,      "An_Diamond",      "An_Diamond",            A::None, "DiamondPickup::AddDiamond", kAwaiting},
-  NameRow{K::Operation, "An_Diamond",      "Update_Diamond",        A::None, "DiamondPickup::AddDiamond", kAwaiting},
-  // The rewards of a finished video that belong to the shop and the wallet.
-  NameRow{K::Operation, "An_Diamond",      "Add_Diamond",           A::Int,  "AdsManager::GrantReward", kAwaiting},
+  NameRow{K::Type,      "An_Diamond",      "An_Diamond",            A::None, "DiamondPickup::AddDiamond"},
+  NameRow{K::Operation, "An_Diamond",      "Update_Diamond",        A::None, "DiamondPickup::AddDiamond"},
+  // The reward of a finished video that belongs to the shop (the wallet's is a direct call).
   NameRow{K::Type,      "UICharSelectionPortrait", "UICharSelectionPortrait", A::None, "AdsManager::GrantReward", kAwaiting},
   NameRow{K::Operation, "UICharSelectionPortrait", "Unclock_me",   A::None, "AdsManager::GrantReward", kAwaiting},
 };
