@@ -1,13 +1,16 @@
 // The kerbside executable: parses the command line and runs the game.
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 
 #include "bot/ArenaBenchmark.h"
+#include "bot/BalanceLab.h"
 #include "bot/FighterBot.h"
 #include "game/GLOBAL_VALUE.h"
+#include "game/GlobalPlayerData.h"
 #include "game/LevelData.h"
 #include "platform/anim/ClipViewer.h"
 #include "platform/app/FrameStats.h"
@@ -20,8 +23,11 @@
 #include "platform/core/Log.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/store/SettingsStore.h"
+#include "ui/FPSCounter.h"
 
 namespace {
+
+constexpr double kBotRunCapSeconds = 900.0;
 
 // Numbers are checked as text, before CLI11 converts them: a finite value in the option's range, or
 // exit 2 with one line (CLI11 alone lets "nan", "1e300" and a wrapped "-1" through).
@@ -40,6 +46,14 @@ CLI::Validator integerIn(std::int64_t lo, std::int64_t hi) {
         return kb::parseIntegerText(text, lo, hi, v);
       },
       "INT");
+}
+CLI::Validator levelRange() {
+  return CLI::Validator(
+      [](std::string& text) {
+        int first = 0, last = 0;
+        return BalanceLab::parseLevelRange(text, first, last);
+      },
+      "A-B");
 }
 CLI::Validator unsignedInt() {
   return CLI::Validator(
@@ -80,6 +94,39 @@ bool prepareLevel(int level, kb::RunOptions& opt) {
   return true;
 }
 
+// `--fighter NAME`: the catalogue fighter the level start places, as if the character selection had
+// chosen it for this process (nothing is stored). An unknown name is refused at the door.
+bool prepareFighter(const std::string& name, std::uint64_t seed) {
+  {
+    kb::World probe(kb::WorldConfig{seed, true});
+    auto data = kb::Content::of(probe).loadData<LevelData>("LevelData");
+    std::string known;
+    bool found = false;
+    for (const CharacterData& c : data ? data->charData : std::vector<CharacterData>{}) {
+      found = found || c.name == name;
+      known += (known.empty() ? "" : ", ") + c.name;
+    }
+    if (!found) {
+      std::fprintf(stderr, "kerbside: --fighter: no fighter '%s' in LevelData (there are: %s)\n",
+                   name.substr(0, 80).c_str(), known.c_str());
+      return false;
+    }
+  }
+  kb::RunHooks::onWorldCreated().push_back([name](kb::World& w, const kb::RunOptions&) {
+    auto data = kb::Content::of(w).loadData<LevelData>("LevelData");
+    for (const CharacterData& c : data ? data->charData : std::vector<CharacterData>{})
+      if (c.name == name) {
+        GlobalPlayerData::Player1Prefab = c.Prefab;
+        GlobalPlayerData::PlayerHUDPortrait = c.Icon;
+        GlobalPlayerData::PlayerName = c.displayName();
+        return true;
+      }
+    kb::logError("kerbside: --fighter {}: LevelData no longer holds it", name);
+    return false;
+  });
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -107,6 +154,25 @@ int main(int argc, char** argv) {
   app.add_option("--screenshot", opt.screenshotPath, "Write a PNG of the last frame to FILE");
   app.add_option("--audio-out", opt.audioOutPath,
                  "Render the run's sound through the loopback output into the WAV FILE and print its levels");
+  int variant = -1;
+  app.add_option("--variant", variant, "Play game variant V of LevelData (default: its gameSelect)")
+      ->check(integerIn(0, 1000));
+  std::string fighter;
+  app.add_option("--fighter", fighter, "Start levels with this catalogue fighter (a name in LevelData's charData)");
+  bool balance = false;
+  BalanceOptions lab;
+  std::string levelText;
+  app.add_flag("--balance", balance,
+               "Balance lab: the bot plays each level, fighter and seed in worker processes; writes a CSV and "
+               "an HTML report");
+  app.add_option("--levels", levelText, "Balance lab: levels A-B (default: every level of the variant)")
+      ->check(levelRange());
+  app.add_option("--fighters", lab.fighters, "Balance lab: fighters by catalogue name (default: all)");
+  app.add_option("--seeds", lab.seeds, "Balance lab: seeds 1 to K per level and fighter (default 3)")
+      ->check(integerIn(1, 1000));
+  app.add_option("--workers", lab.workers, "Balance lab: parallel worker processes (default: one per core)")
+      ->check(integerIn(1, 256));
+  app.add_option("--report", lab.reportDir, "Balance lab: report directory (default balance-report)");
   bool bot = false;
   BenchOptions bench;
   bench.n = 0;
@@ -132,6 +198,12 @@ int main(int argc, char** argv) {
   app.add_option("--msaa", msaa,
                  "Multisampling of the window: 0 (none) to 16 samples (default 4, none on a software rasteriser)")
       ->check(integerIn(0, 16));
+  std::vector<int> windowSize;
+  app.add_option("--window-size", windowSize, "Window (and screenshot) size in pixels, W H (default 1280 720)")
+      ->expected(2)
+      ->check(CLI::Range(320, 7680));
+  bool showFps = false;
+  app.add_flag("--show-fps", showFps, "Show the frame-rate counter in levels");
   std::vector<std::string> viewClip;
   app.add_option("--view-clip", viewClip,
                  "Show CLIP playing on RIG (names or .json paths); with --screenshot, a contact sheet")
@@ -146,11 +218,35 @@ int main(int argc, char** argv) {
   kb::LogLevel terminalLevel = kb::LogLevel::Warning;
   if (kb::parseLogLevel(logLevel, terminalLevel)) kb::setTerminalLogLevel(terminalLevel);
   startLogFile(opt.dataDir);
+  const bool labOptions = !levelText.empty() || !lab.fighters.empty() || app.count("--seeds") ||
+                          app.count("--workers") || app.count("--report");
+  if (labOptions && !balance) {
+    std::fprintf(stderr, "kerbside: --levels, --fighters, --seeds, --workers and --report go with --balance\n");
+    return 2;
+  }
+  if (balance) {
+    if (level > 0 || !opt.scene.empty() || opt.buildIndex >= 0 || !fighter.empty()) {
+      std::fprintf(stderr, "kerbside: --balance chooses its own levels and fighters (drop --level, --scene, "
+                           "--build-index and --fighter)\n");
+      return 2;
+    }
+    if (!levelText.empty()) BalanceLab::parseLevelRange(levelText, lab.firstLevel, lab.lastLevel);
+    lab.variant = variant;
+    const int status = BalanceLab::run(lab);
+    kb::closeLogFile();
+    return status;
+  }
+  if (variant >= 0) LevelData::variantOverride = variant;
   if (bench.n > 0) return runArenaBenchmark(bench);
   if (viewClip.size() == 2) return kb::runClipViewer(viewClip[0], viewClip[1], opt.screenshotPath) ? 0 : 1;
   if (opt.headless && opt.frames < 0 && opt.seconds < 0) {
-    std::fprintf(stderr, "kerbside: headless run without --frames or --seconds; running 10 seconds\n");
-    opt.seconds = 10;
+    if (bot) {
+      // The bot ends the run once the fight or the level is decided; the cap only stops a stalemate.
+      opt.seconds = kBotRunCapSeconds;
+    } else {
+      std::fprintf(stderr, "kerbside: headless run without --frames or --seconds; running 10 seconds\n");
+      opt.seconds = 10;
+    }
   }
   if (level > 0) {
     if (!opt.scene.empty() || opt.buildIndex >= 0) {
@@ -159,11 +255,17 @@ int main(int argc, char** argv) {
     }
     if (!prepareLevel(level, opt)) return 2;
   }
+  if (!fighter.empty() && !prepareFighter(fighter, opt.seed)) return 2;
   if (bot) FighterBot::installInRunner();
   if (touch) kb::Input::instance().setTouchScreenOverride(true);
   if (frameStats) kb::installFrameStats();
   if (renderScale > 0.0f) kb::RenderSystem::windowSettings().renderScale = renderScale;
   if (msaa >= 0) kb::RenderSystem::windowSettings().msaaSamples = msaa;
+  if (windowSize.size() == 2) {
+    kb::RenderSystem::windowSettings().width = windowSize[0];
+    kb::RenderSystem::windowSettings().height = windowSize[1];
+  }
+  if (showFps) FPSCounter::forceShow = true;
   const int status = kb::run(opt);
   kb::closeLogFile();
   return status;

@@ -4,7 +4,7 @@
     tools/make-items.py           rewrite every file (the output is committed)
 
 Every item is built from the renderer's primitives (boxes, cylinders, spheres) in the house look:
-chunky, saturated, readable from the street camera. Floor items spin slowly over a blob shadow and sit
+chunky, saturated, readable from the street camera. Floor items spin and bob over a blob shadow and sit
 on the "Item" layer, which rests on the ground but never pushes a unit; broken props and spent weapons
 blink out with a FlickerEffect and remove themselves.
 """
@@ -51,7 +51,7 @@ def burst(name, colors, count=16, comment=None):
 def floor_item(name, component, model, shadow=0.35, spin=90.0):
     """A pickup: a spinning model over its shadow, with a body so that a dropped copy pops and lands."""
     model["components"] = model.get("components", []) + [
-        {"type": "Rotate_Around", "fields": {"RotateSpeed": spin}}]
+        {"type": "Rotate_Around", "fields": {"RotateSpeed": spin}}, {"type": "PickupBob"}]
     return {"name": name, "layer": "Item", "components": [
         {"type": "RigidBody", "fields": {"mass": 1, "freezeRotation": True}},
         {"type": "BoxCollider", "fields": {"size": [0.5, 0.3, 0.5], "centre": [0, 0.15, 0]}},

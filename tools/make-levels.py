@@ -99,30 +99,6 @@ LEVELS = {
 def setup(lv, mood):
     m = MOODS[mood]
     cam_min, cam_max = lv["end"] + 7.0, lv["start"] - 7.0
-    screen = {"type": "Canvas", "fields": {"referenceSize": [1920, 1080], "matchHeight": 1, "sortOrder": 20}}
-
-    def panel(name, title, subtitle, button=None):
-        children = [
-            {"name": "Shade", "components": [
-                {"type": "UiRect", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]}},
-                {"type": "UiImage", "fields": {"color": [0.03, 0.04, 0.08, 0.72], "raycastTarget": False}}]},
-            {"name": "Title", "components": [
-                {"type": "UiRect", "fields": {"anchoredPosition": [0, 90], "size": [1400, 220]}},
-                {"type": "UiText", "fields": {"text": title, "font": "BebasNeue", "fontSize": 190,
-                                              "outlineWidth": 4, "color": [1, 0.86, 0.3, 1]}}]},
-            {"name": "Subtitle", "components": [
-                {"type": "UiRect", "fields": {"anchoredPosition": [0, -40], "size": [1400, 80]}},
-                {"type": "UiText", "fields": {"text": subtitle, "fontSize": 44, "color": [0.92, 0.94, 1, 1]}}]},
-        ]
-        if button:
-            children.append({"name": "Restart", "components": [
-                {"type": "UiRect", "fields": {"anchoredPosition": [0, -190], "size": [420, 120]}},
-                {"type": "UiImage", "fields": {"sprite": "Button", "imageType": "Sliced", "color": [0.9, 0.3, 0.2, 1]}},
-                {"type": "UiButton", "fields": {"onClick": [{"target": "UI", "operation": "btnResetGame"}]}}],
-                "children": [{"name": "Label", "components": [
-                    {"type": "UiRect", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]}},
-                    {"type": "UiText", "fields": {"text": button, "font": "BebasNeue", "fontSize": 70}}]}]})
-        return {"name": name, "active": False, "components": [screen, {"type": "UiRect"}], "children": children}
 
     return [
         # The camera rig comes first: objects become active in file order, and the level start (LevelInit,
@@ -144,12 +120,10 @@ def setup(lv, mood):
             "DeadGround_Layer": WATER_LAYER_BIT, "trsCamera_Nor": "CameraPoints/Normal",
             "trsCamera_PG": "CameraPoints/PickUp"}}]},
         {"template": "InputManager"},
+        {"template": "ReviveManager"},
         {"name": "Sun", "rotation": [50, 145, 0], "components": [{"type": "Light", "fields": {
             "color": m["sun"], "intensity": m["sunI"], "ambient": m["amb"], "ambientGround": m["ambG"]}}]},
-        {"name": "UI", "components": [{"type": "BasicScreenManager"}], "children": [
-            {"template": "UI/TouchScreenControls", "active": False},
-            panel("LevelComplete", "Streets cleared", "Every level of this map is won."),
-            panel("GameOver", "Game over", "The street won this time.", button="Try again")]},
+        {"template": "UI"},
         {"name": "PlayerSpawnPoint", "position": [lv["spawn"], 0, 0],
          "components": [{"type": "PlayerSpawnPoint", "fields": {"defaultPlayerPrefab": {"template": "Player/Hero"}}}]},
     ]

@@ -1,5 +1,7 @@
 #include "audio/AudioItem.h"
 
+#include "platform/core/Reflect.h"
+
 KB_DEFINE_RECORD(AudioItem, "AudioItem")
 void AudioItem::describe(kb::TypeBuilder<AudioItem>& t) {
   t.field("name", &AudioItem::name)

@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Reflect.h"
+#include "platform/core/FieldTypes.h"
+#include "platform/core/TypeInfo.h"
 
 struct AudioItem {
   KB_RECORD(AudioItem)

@@ -5,6 +5,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/content/Content.h"
 #include "platform/core/Log.h"
+#include "platform/core/Reflect.h"
 #include "platform/core/World.h"
 
 KB_DEFINE_COMPONENT(SoundManager, "SoundManager")

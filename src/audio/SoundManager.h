@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "platform/core/Behaviour.h"
+#include "platform/core/FieldTypes.h"
 #include "platform/core/Ref.h"
-#include "platform/core/Reflect.h"
 
 namespace kb {
 class AudioSource;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/Reflect.h"
 #include "platform/physics/BoxCollider.h"
 
 KB_DEFINE_RECORD(EnemyWave, "EnemyWave")

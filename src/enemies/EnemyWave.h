@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/core/Ref.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/TypeInfo.h"
 
 namespace kb {
 class BoxCollider;

@@ -134,8 +134,10 @@ void EnemyWaveSystem::StartNewWave() {
     } else {
       entry->setActive(true);
     }
-    world().trace().publish("enemySpawned", entry->name());
-    m_watched.emplace_back(entry, entry->name());
+    kb::Trace& trace = world().trace();
+    const std::string label = trace.enabled() ? trace.label(entry) : entry->name();
+    trace.event("enemySpawned", {{"unit", label}, {"wave", wave.WaveName}});
+    m_watched.emplace_back(entry, label);
     ++i;
   }
   myObj.reset();
@@ -179,7 +181,7 @@ void EnemyWaveSystem::onFrame() {
       ++it;
       continue;
     }
-    world().trace().publish("enemyRemoved", it->second);
+    world().trace().event("enemyRemoved", {{"unit", it->second}});
     it = m_watched.erase(it);
     removed = true;
   }

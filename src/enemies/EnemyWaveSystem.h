@@ -68,7 +68,7 @@ class EnemyWaveSystem : public kb::Behaviour {
  private:
   /// The current wave lost its last entry: move on to the next wave or end the level.
   void waveCleared();
-  /// Entries of the running wave with their names, to tell a removal without a death in the trace.
+  /// Entries of the running wave with their trace labels, to tell a removal without a death.
   std::vector<std::pair<kb::Ref<kb::SceneObject>, std::string>> m_watched;
   int m_startedWave = -1;
   bool m_levelCompleteStarted = false;

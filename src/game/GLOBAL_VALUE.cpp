@@ -19,6 +19,7 @@ float GLOBAL_VALUE::Volume_Voice() { return store().getFloat("volumeVoice", 1.0f
 void GLOBAL_VALUE::Volume_Voice(float value) { store().setFloat("volumeVoice", value); }
 int GLOBAL_VALUE::RewardChoose() { return store().getInt("RewardChoose", 0); }
 void GLOBAL_VALUE::RewardChoose(int value) { store().setInt("RewardChoose", value); }
+bool GLOBAL_VALUE::adsEnabled() { return store().getInt("adsEnabled", 1) != 0; }
 std::string GLOBAL_VALUE::currentCharName_shop() { return store().getString("currentCharName_shop", ""); }
 void GLOBAL_VALUE::currentCharName_shop(std::string_view value) {
   store().setString("currentCharName_shop", value);

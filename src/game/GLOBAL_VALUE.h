@@ -33,6 +33,8 @@ class GLOBAL_VALUE {
   /// "RewardChoose": what the next completed rewarded video grants (0 when absent).
   static int RewardChoose();
   static void RewardChoose(int value);
+  /// "adsEnabled": 0 turns every ad off (1 when absent).
+  static bool adsEnabled();
   /// "currentCharName_shop": object name of the shop button being bought ("" when absent).
   static std::string currentCharName_shop();
   static void currentCharName_shop(std::string_view value);

@@ -4,9 +4,11 @@
 #include "camera/CamSlowMotionDelay.h"
 #include "combat/GameLinks.h"
 #include "enemies/EnemyManager.h"
+#include "game/AdLinks.h"
 #include "game/GLOBAL_VALUE.h"
 #include "game/LevelData.h"
 #include "game/Master.h"
+#include "game/Revive_Manager.h"
 #include "platform/content/Content.h"
 #include "platform/content/SceneLoader.h"
 #include "platform/core/Log.h"
@@ -171,8 +173,8 @@ void GameManager::Call_txtLevel() {
 }
 
 void GameManager::RequestInterstitial() {
-  // The ad controller's paced interstitial (ShowNormalAd) is called here once ads are in the build.
   world().trace().publish("interstitialRequested", true);
+  AdLinks::ShowNormalAd();
 }
 
 IScreenManager* GameManager::screens() const { return dynamic_cast<IScreenManager*>(UI.get()); }
@@ -220,18 +222,26 @@ void GameManager::GameOver() {
   isGameover = true;
   world().trace().publish("gameOver", GLOBAL_VALUE::currentLevel());
   kb::logInfo("GameManager: game over in level {}", GLOBAL_VALUE::currentLevel());
-  // No rewarded video can be ready until the ad controller is in the build: the revive is declined at
-  // once, as its panel's refusal does (interstitial, the game-over sequence, the enemies told).
-  RequestInterstitial();
-  startRoutine(ReStartLevel());
-  EnemyManager::PlayerHasDied();
+  Revive_Manager* revive = Revive_Manager::instance.get();
+  if (!revive) {
+    // A level scene carries a revive manager; without one the revive is declined here the same way.
+    kb::logWarning("GameManager: this scene has no revive manager; game over without a revive offer");
+    RequestInterstitial();
+    startRoutine(ReStartLevel());
+    EnemyManager::PlayerHasDied();
+    return;
+  }
+  if (AdLinks::CheckRewardedAd())
+    revive->GameOver();
+  else
+    revive->btnNo_Revive();
 }
 
 kb::Routine GameManager::ReStartLevel() {
   co_await kb::seconds(2.0f);
   IScreenManager* s = screens();
   if (!s) co_return;
-  // The screens' fader joins here; the wait keeps the sequence's length without it.
+  s->FadeScreen(true, 1.3f, 0.0f);
   co_await kb::seconds(1.3f);
   if ((s = screens())) {
     s->ShowMenu("GameOver", true);

@@ -20,7 +20,7 @@ void KillBox::onTriggerEnter(kb::Collider& other) {
     m_reloading = true;
     startRoutine(ReloadLevel());
   }
-  world().trace().publish("killBox", victim.name());
+  if (kb::Trace& trace = world().trace(); trace.enabled()) trace.event("killBox", {{"unit", trace.label(&victim)}});
   world().destroy(victim);
 }
 

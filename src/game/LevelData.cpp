@@ -24,6 +24,7 @@ void LevelData::onEnable() {
   strTabsName = {"Game", "Player", "Enemy", "EnemyGroup", "Map", "Music"};
   strGameName.clear();
   for (int i = 1; i <= 15; ++i) strGameName.push_back("G" + std::to_string(i));
+  if (variantOverride >= 0) gameSelect = variantOverride;
 }
 
 namespace {

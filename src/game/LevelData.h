@@ -29,6 +29,10 @@ class LevelData {
   int gameSelect = 0;
   std::vector<Reskin_job> myReskinJob;
 
+  /// When >= 0, replaces the authored gameSelect of every LevelData loaded afterwards (the command
+  /// line's --variant, for this process only; never stored).
+  static inline int variantOverride = -1;
+
   /// Runs when the asset is loaded: overwrites the two label arrays of the authoring tool.
   void onEnable();
 

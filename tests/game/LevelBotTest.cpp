@@ -10,8 +10,8 @@
 
 #include "audio/SoundManager.h"
 #include "bot/FighterBot.h"
-#include "game/BasicScreenManager.h"
 #include "game/GLOBAL_VALUE.h"
+#include "ui/UIManager.h"
 #include "LevelFixture.h"
 #include "platform/app/Runner.h"
 
@@ -29,7 +29,7 @@ TEST_F(LevelBot, TheBotWinsLevelsOneToThreeAndTheStoreSaysSo) {
   ASSERT_TRUE(loadScene(w(), "Level1"));
   FighterBot bot;
   std::vector<std::string> scenes;
-  BasicScreenManager* finalScreens = nullptr;
+  UIManager* finalScreens = nullptr;
   Master* firstMaster = nullptr;
   for (int frame = 0; frame < 60 * 900; ++frame) {
     run(1);
@@ -37,8 +37,9 @@ TEST_F(LevelBot, TheBotWinsLevelsOneToThreeAndTheStoreSaysSo) {
     if (!firstMaster) firstMaster = Master::instance.get();
     if (scenes.empty() || scenes.back() != w().sceneName()) scenes.push_back(w().sceneName());
     if (GameManager* gm = GameManager::instance.get(); gm && gm->isGameover) break;
-    auto* s = w().findComponent<BasicScreenManager>();
-    if (s && s->lastShown() == "LevelComplete") {
+    auto* s = UIManager::instance.get();
+    SceneObject* complete = s ? s->GetPanel_by_Name("LevelComplete") : nullptr;
+    if (complete && complete->activeSelf()) {
       finalScreens = s;
       break;
     }
@@ -54,6 +55,7 @@ TEST_F(LevelBot, TheBotWinsLevelsOneToThreeAndTheStoreSaysSo) {
   EXPECT_EQ(Master::instance.get(), firstMaster) << "the later levels found the first level's Master";
   EXPECT_EQ(w().findComponents<Master>().size(), 1u);
   EXPECT_EQ(w().findComponents<SoundManager>().size(), 1u);
+  EXPECT_EQ(w().findComponents<UIManager>().size(), 1u) << "one interface canvas survived the levels";
   EXPECT_EQ(eventCount("enemySpawned"), eventCount("enemyDeath") + eventCount("enemyRemoved"))
       << "every enemy that came in is gone";
 }

@@ -11,10 +11,15 @@
 #include <utility>
 #include <vector>
 
+#include "ads/AdsManager.h"
 #include "enemies/EnemyActions.h"
 #include "enemies/EnemyManager.h"
 #include "enemies/EnemyWaveSystem.h"
+#include "game/AdLinks.h"
+#include "game/Constants.h"
 #include "game/GameManager.h"
+#include "game/Revive_Manager.h"
+#include "platform/ads/Advertisement.h"
 #include "game/GlobalPlayerData.h"
 #include "game/Master.h"
 #include "platform/content/SceneLoader.h"
@@ -34,6 +39,11 @@ inline void resetLevelStatics() {
   PlayerLinks::clear();
   GlobalPlayerData::reset();
   InputManager::clearStaticState();
+  AdsManager::reset();
+  Revive_Manager::reset();
+  AdLinks::clear();
+  Constants::reset();
+  kb::Advertisement::setProvider(nullptr);
 }
 
 class LevelFixture : public HeadlessWorld {
@@ -53,8 +63,10 @@ class LevelFixture : public HeadlessWorld {
     for (int i = 0; i < frames; ++i) {
       step();
       for (auto& e : w().trace().frameEntries()) {
-        const auto* s = std::get_if<std::string>(&e.value);
-        const auto* n = std::get_if<std::int64_t>(&e.value);
+        // An event's first field stands for it (the unit's label).
+        const TraceValue& v = e.isEvent && !e.fields.empty() ? e.fields.front().value : e.value;
+        const auto* s = std::get_if<std::string>(&v);
+        const auto* n = std::get_if<std::int64_t>(&v);
         events.emplace_back(e.key, s ? *s : n ? std::to_string(*n) : std::string());
       }
       w().trace().frameEntries().clear();

@@ -9,10 +9,10 @@
 #include "combat/HealthSystem.h"
 #include "enemies/AreaColliderTrigger.h"
 #include "enemies/EnemyAI.h"
-#include "game/BasicScreenManager.h"
 #include "game/GLOBAL_VALUE.h"
 #include "LevelFixture.h"
 #include "platform/physics/BoxCollider.h"
+#include "ui/UIManager.h"
 #include "player/PlayerCombat.h"
 
 using namespace kb;
@@ -43,8 +43,7 @@ std::string waveSystem(const std::vector<std::string>& children, bool ungated = 
 std::string levelSetup(float fighterX = 8.0f, bool camera = false) {
   std::string s =
       "{\"name\": \"GameManager\", \"components\": [{\"type\": \"GameManager\"}]},"
-      "{\"name\": \"UI\", \"components\": [{\"type\": \"BasicScreenManager\"}], \"children\": ["
-      "{\"name\": \"LevelComplete\", \"active\": false}, {\"name\": \"GameOver\", \"active\": false}]},"
+      "{\"template\": \"UI\"},"
       "{\"template\": \"Player/Hero\", \"position\": [" +
       std::to_string(fighterX) + ", 0, 0]}," + test::floorJson(0.0f, 60.0f);
   if (camera) s += ",{\"template\": \"GameCamera\"}";
@@ -60,7 +59,13 @@ class LevelFlow : public test::LevelFixture {
     o->getComponent<HealthSystem>()->SubstractHealth(100000);
   }
   SceneObject* find(std::string_view name) { return w().findObject(name); }
-  BasicScreenManager* screens() { return w().findComponent<BasicScreenManager>(); }
+  UIManager* screens() { return UIManager::instance.get(); }
+  /// The end screen showing ("LevelComplete", "GameOver"), or "" when none.
+  std::string shownEndScreen() {
+    for (const char* name : {"LevelComplete", "GameOver"})
+      if (SceneObject* p = screens() ? screens()->GetPanel_by_Name(name) : nullptr; p && p->activeSelf()) return name;
+    return "";
+  }
 };
 
 TEST_F(LevelFlow, ChildrenInSiblingOrderFormTheWavesAndEveryEnemyIsHidden) {
@@ -131,7 +136,7 @@ TEST_F(LevelFlow, AClearedWaveOpensItsGateAndTheFighterWalkingInBringsTheNextWit
   EXPECT_EQ(eventCount("levelComplete"), 1) << "after the last enemy of the last wave, not before";
   runSeconds(2.2);
   ASSERT_NE(screens(), nullptr);
-  EXPECT_EQ(screens()->lastShown(), "LevelComplete");
+  EXPECT_EQ(shownEndScreen(), "LevelComplete");
   EXPECT_EQ(fighter(), nullptr) << "the sequence removes the fighter";
   EXPECT_EQ(GLOBAL_VALUE::currentLevel(), 3);
   EXPECT_EQ(GLOBAL_VALUE::levelReach(), 1);
@@ -146,8 +151,8 @@ TEST_F(LevelFlow, AnEnemyAKillBoxDestroysWithoutADeathStillClearsItsWave) {
            waveSystem({enemy("Faller", -20)}));
   w().findObject("Floor")->transform().setPosition({15, -0.5f, 0});  // the floor ends at x = -15
   runSeconds(2.0);
-  EXPECT_EQ(eventValues("killBox"), (std::vector<std::string>{"Faller"}));
-  EXPECT_EQ(eventValues("enemyRemoved"), (std::vector<std::string>{"Faller"}));
+  EXPECT_EQ(eventValues("killBox"), (std::vector<std::string>{"Faller#1"}));
+  EXPECT_EQ(eventValues("enemyRemoved"), (std::vector<std::string>{"Faller#1"}));
   EXPECT_EQ(eventCount("enemyDeath"), 0);
   EXPECT_EQ(eventCount("waveCleared"), 1);
   EXPECT_EQ(eventCount("levelComplete"), 1);
@@ -197,10 +202,10 @@ TEST_F(LevelFlow, TheFightersDeathRunsTheGameOverStepOnceAndEndsInTheGameOverScr
   PlayerLinks::gameOver();
   runSeconds(2.0);
   EXPECT_EQ(eventCount("gameOver"), 1);
-  EXPECT_EQ(screens()->lastShown(), "") << "the menu waits 2 s and a 1.3 s fade";
+  EXPECT_EQ(shownEndScreen(), "") << "the menu waits 2 s and a 1.3 s fade";
   for (auto* e : w().findComponents<EnemyAI>()) EXPECT_FALSE(e->enableAI) << "the enemies stop";
   runSeconds(1.5);
-  EXPECT_EQ(screens()->lastShown(), "GameOver");
+  EXPECT_EQ(shownEndScreen(), "GameOver");
   EXPECT_EQ(eventValues("screenShown"), (std::vector<std::string>{"GameOver"}));
 }
 
@@ -231,7 +236,7 @@ TEST_P(LevelProgress, WinningStoresTheNextLevelAndLoadsItOrShowsTheFinalMenu) {
     EXPECT_EQ(w().sceneName(), c.wantScene);
   } else {
     ASSERT_NE(screens(), nullptr);
-    EXPECT_EQ(screens()->lastShown(), "LevelComplete");
+    EXPECT_EQ(shownEndScreen(), "LevelComplete");
   }
 }
 

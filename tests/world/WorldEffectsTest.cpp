@@ -11,6 +11,7 @@
 #include "testing/HeadlessWorld.h"
 #include "world/BreakableObject.h"
 #include "world/FlickerEffect.h"
+#include "world/PickupBob.h"
 #include "world/Projectile.h"
 #include "world/Rotate_Around.h"
 #include "world/SimpleBlobShadow.h"
@@ -154,6 +155,21 @@ TEST_F(WorldEffects, AProjectileWithoutBodyOrColliderSaysWhyItCannotFlyOrStrike)
   step();
   EXPECT_TRUE(logs.contains("Projectile: no RigidBody on 'Bare'; it cannot fly")) << logs.text();
   EXPECT_TRUE(logs.contains("Projectile: no collider on 'Bare'; it cannot strike")) << logs.text();
+}
+
+TEST_F(WorldEffects, APickupModelBobsWithinItsHeightAroundWhereItRests) {
+  SceneObject& model = spawn("Model");
+  model.transform().setLocalPosition(Vec3(0, 0.5f, 0));
+  auto* bob = model.addComponent<PickupBob>();
+  float low = 10, high = -10;
+  for (int i = 0; i < 96; ++i) {  // one period of 1.6 s
+    step();
+    const float y = model.transform().localPosition().y;
+    low = std::min(low, y), high = std::max(high, y);
+  }
+  EXPECT_NEAR(high, 0.5f + bob->height, 0.005f);
+  EXPECT_NEAR(low, 0.5f - bob->height, 0.005f);
+  EXPECT_NEAR(model.transform().localPosition().y, 0.5f, 0.01f);
 }
 
 TEST_F(WorldEffects, TimeToLiveRemovesItsObjectAfterItsLifetime) {

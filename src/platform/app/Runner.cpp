@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/app/SceneCatalog.h"
+#include "platform/ads/HouseAdsScript.h"
 #include "platform/app/Script.h"
 #include "platform/app/SmokeScene.h"
 #include "platform/app/TraceWriter.h"
@@ -82,6 +83,7 @@ bool writeAudioOut(World& world, const std::string& path) {
 int run(const RunOptions& opt) {
   registerSmokeScene();
   addInputScriptCommands();
+  addAdsScriptCommands();
   Script::clearQuit();
 
   // The command line checks these at the door; callers in code are held to the same ranges.

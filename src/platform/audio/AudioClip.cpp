@@ -41,12 +41,50 @@ std::shared_ptr<const AudioClip> AudioClip::load(const std::string& path) {
   return fromMemory(bytes, path);
 }
 
+std::span<const int16_t> AudioClip::samples() const {
+  if (!m_decoded.load(std::memory_order_acquire)) std::call_once(m_decodeOnce, [this] { decode(); });
+  return m_samples;
+}
+
+bool AudioClip::decoded() const { return m_decoded.load(std::memory_order_acquire); }
+
+void AudioClip::decode() const {
+  audio_detail::DecodedAudio d = audio_detail::decodeOgg(m_encoded);
+  const size_t values = size_t(m_frames) * size_t(m_channels);
+  if (!d.ok) {
+    logWarning("AUDIO: [{}] Bad sound data past the headers: {}, the clip plays as silence", m_name, d.error);
+    d.samples.clear();
+  } else if (d.samples.size() != values) {
+    // The headers promised a length the game already runs on; keep it, so timing never shifts.
+    logWarning("AUDIO: [{}] Decoded {} frames where the stream's headers say {}, fitted to the headers",
+               m_name, d.samples.size() / size_t(m_channels), m_frames);
+  }
+  d.samples.resize(values, 0);
+  m_samples = std::move(d.samples);
+  m_encoded.clear();
+  m_encoded.shrink_to_fit();
+  m_decoded.store(true, std::memory_order_release);
+}
+
 std::shared_ptr<const AudioClip> AudioClip::fromMemory(std::span<const uint8_t> bytes, std::string name) {
+  if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0) {
+    const audio_detail::OggLayout layout = audio_detail::probeOgg(bytes);
+    if (!layout.ok) {
+      logWarning("AUDIO: [{}] Bad sound data: {}, clip not loaded", name, layout.error);
+      return nullptr;
+    }
+    std::shared_ptr<AudioClip> clip(new AudioClip());
+    clip->m_name = std::move(name);
+    clip->m_channels = layout.channels;
+    clip->m_sampleRate = layout.sampleRate;
+    clip->m_frames = layout.frames;
+    clip->m_encoded.assign(bytes.begin(), bytes.end());
+    clip->m_id = g_nextClipId.fetch_add(1);
+    return clip;
+  }
   audio_detail::DecodedAudio decoded;
   if (bytes.size() >= 4 && std::memcmp(bytes.data(), "RIFF", 4) == 0) {
     decoded = audio_detail::decodeWav(bytes);
-  } else if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0) {
-    decoded = audio_detail::decodeOgg(bytes);
   } else {
     decoded.error = bytes.empty() ? "empty file" : "neither WAV nor Ogg Vorbis";
   }
@@ -70,7 +108,9 @@ std::shared_ptr<const AudioClip> AudioClip::fromSamples(std::vector<int16_t> sam
   clip->m_name = std::move(name);
   clip->m_channels = channels;
   clip->m_sampleRate = sampleRate;
+  clip->m_frames = int64_t(samples.size() / size_t(channels));
   clip->m_samples = std::move(samples);
+  clip->m_decoded.store(true, std::memory_order_release);
   clip->m_id = g_nextClipId.fetch_add(1);
   return clip;
 }

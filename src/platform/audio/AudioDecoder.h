@@ -32,6 +32,18 @@ inline constexpr int kMaxClipSeconds = 600;
 /// than half-played.
 DecodedAudio decodeOgg(std::span<const uint8_t> bytes);
 
+/// What an Ogg Vorbis stream's headers say, without decoding its audio: the same checks as decodeOgg's
+/// pages, headers, layout of every chained link and length limit. `frames` is the stream's own length
+/// (its last granule position, as the reference decoder reports it).
+struct OggLayout {
+  bool ok = false;
+  std::string error;
+  int channels = 0;
+  int sampleRate = 0;
+  int64_t frames = 0;
+};
+OggLayout probeOgg(std::span<const uint8_t> bytes);
+
 /// The checksum of one whole Ogg page (CRC-32, polynomial 0x04c11db7, not reflected, initial value 0;
 /// the page's own checksum field counts as zero).
 uint32_t oggPageChecksum(std::span<const uint8_t> page);

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/audio/AudioDecoder.h"
@@ -65,6 +66,20 @@ size_t readMemory(void* out, size_t size, size_t count, void* source) {
   return items;
 }
 
+int seekMemory(void* source, ogg_int64_t offset, int whence) {
+  auto& r = *static_cast<MemoryReader*>(source);
+  ogg_int64_t base = 0;
+  if (whence == SEEK_CUR) base = ogg_int64_t(r.pos);
+  else if (whence == SEEK_END) base = ogg_int64_t(r.bytes.size());
+  else if (whence != SEEK_SET) return -1;
+  const ogg_int64_t to = base + offset;
+  if (to < 0 || to > ogg_int64_t(r.bytes.size())) return -1;
+  r.pos = size_t(to);
+  return 0;
+}
+
+long tellMemory(void* source) { return long(static_cast<MemoryReader*>(source)->pos); }
+
 const char* openError(int code) {
   switch (code) {
     case OV_ENOTVORBIS: return "not a Vorbis stream";
@@ -93,6 +108,61 @@ uint32_t oggPageChecksum(std::span<const uint8_t> page) {
     crc = (crc << 8) ^ table[((crc >> 24) ^ byte) & 0xFF];
   }
   return crc;
+}
+
+OggLayout probeOgg(std::span<const uint8_t> bytes) {
+  OggLayout out;
+  if (const char* why = checkOggPages(bytes)) {
+    out.error = why;
+    return out;
+  }
+  // Seekable, so the decoder finds every chained link and the last granule position without decoding.
+  MemoryReader reader{bytes, 0};
+  const ov_callbacks callbacks{readMemory, seekMemory, nullptr, tellMemory};
+  OggVorbis_File vf;
+  if (const int code = ov_open_callbacks(&reader, &vf, nullptr, 0, callbacks); code < 0) {
+    out.error = fmt::format("{} (vorbisfile error {})", openError(code), code);
+    return out;
+  }
+  struct Closer {
+    OggVorbis_File* f;
+    ~Closer() { ov_clear(f); }
+  } closer{&vf};
+
+  const vorbis_info* info = ov_info(&vf, 0);
+  if (!info) {
+    out.error = "no Vorbis stream information";
+    return out;
+  }
+  if (info->channels < 1 || info->channels > kMaxClipChannels) {
+    out.error = fmt::format("{} channels (only mono and stereo are supported)", info->channels);
+    return out;
+  }
+  if (info->rate < 1000 || info->rate > 384000) {
+    out.error = fmt::format("sample rate {} Hz out of range", info->rate);
+    return out;
+  }
+  for (long link = 1; link < ov_streams(&vf); ++link) {
+    const vorbis_info* other = ov_info(&vf, int(link));
+    if (!other || other->channels != info->channels || other->rate != info->rate) {
+      out.error = "chained streams with different channel counts or rates";
+      return out;
+    }
+  }
+  const ogg_int64_t frames = ov_pcm_total(&vf, -1);
+  if (frames <= 0) {
+    out.error = "no audio frames";
+    return out;
+  }
+  if (frames > ogg_int64_t(kMaxClipSeconds) * info->rate) {
+    out.error = fmt::format("longer than {} s", kMaxClipSeconds);
+    return out;
+  }
+  out.ok = true;
+  out.channels = info->channels;
+  out.sampleRate = int(info->rate);
+  out.frames = int64_t(frames);
+  return out;
 }
 
 DecodedAudio decodeOgg(std::span<const uint8_t> bytes) {

@@ -40,6 +40,7 @@ void Input::reset() {
   m_sawTouch = false;
   m_touchOverride.reset();
   m_keyboardOverride.reset();
+  m_focusLost = m_focusLossPending = false;
   setAxisSettings(AxisSettings::defaults());
   m_queue.clear();
   m_lastError.clear();
@@ -49,6 +50,8 @@ void Input::reset() {
 // [SECTION] frame
 
 void Input::beginFrame() {
+  m_focusLost = m_focusLossPending;
+  m_focusLossPending = false;
   for (auto& k : m_keys) k.pressed = k.released = false;
   std::erase_if(m_pointers, [](const Pointer& p) { return !p.isMouse() && !p.held; });
   for (auto& p : m_pointers) {
@@ -198,6 +201,11 @@ void Input::setHolder(Key key, std::uint32_t bit, bool down) {
   const bool after = k.holders != 0;
   if (!before && after) k.pressed = true;
   if (before && !after) k.released = true;
+}
+
+void Input::loseFocus() {
+  releaseAllKeys();
+  m_focusLossPending = true;
 }
 
 void Input::releaseAllKeys() {

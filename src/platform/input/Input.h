@@ -164,6 +164,12 @@ class Input {
   /// (repeats ignored), mouse buttons and motion, touch fingers, game controller buttons, axes and
   /// hot-plug, window resize and focus loss (which releases every held key and button).
   void applySdlEvent(const void* sdlEvent);
+  /// The window lost the keyboard focus: every held key and button is released at once, and
+  /// `focusLost()` reads true through the frame that begins next. The focus-loss window event calls it;
+  /// tests may too.
+  void loseFocus();
+  /// True in the frame after the window lost the focus.
+  bool focusLost() const { return m_focusLost; }
   /// Copies the event to be applied by the next `pollFrame` (so it lands after `beginFrame`).
   void queueSdlEvent(const void* sdlEvent);
   /// Queues a parsed script command for the next `pollFrame` (so a press made between frames still
@@ -209,6 +215,8 @@ class Input {
 
   void setHolder(Key key, std::uint32_t bit, bool down);
   void releaseAllKeys();
+  bool m_focusLost = false;
+  bool m_focusLossPending = false;
   bool fail(std::string message);
   Key resolveKey(std::string_view name) const;
   int padSlot(int pad, bool create);

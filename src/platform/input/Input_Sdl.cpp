@@ -185,7 +185,7 @@ void Input::applySdlEvent(const void* sdlEvent) {
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) setWindowSize(e.window.data1, e.window.data2);
       // Releases would go to another window: drop everything rather than keep keys stuck down.
-      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) releaseAllKeys();
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) loseFocus();
       return;
     default:
       return;

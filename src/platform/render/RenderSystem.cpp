@@ -21,31 +21,6 @@ namespace kb {
 
 namespace {
 
-template <class T>
-void addRef(std::vector<Ref<T>>& v, T& c) {
-  for (const Ref<T>& r : v)
-    if (r.get() == &c) return;
-  v.emplace_back(&c);
-}
-
-template <class T>
-bool removeRef(std::vector<Ref<T>>& v, T& c) {
-  for (size_t i = 0; i < v.size(); ++i) {
-    if (v[i].get() == &c) {
-      v[i] = std::move(v.back());
-      v.pop_back();
-      return true;
-    }
-  }
-  return false;
-}
-
-// Entries of destroyed components read absent; they are dropped as they are met.
-template <class T>
-void compact(std::vector<Ref<T>>& v) {
-  std::erase_if(v, [](const Ref<T>& r) { return !r.get(); });
-}
-
 int quantize(float v) { return std::isfinite(v) ? int(std::lround(v * 1000.0f)) : 0; }
 
 }  // namespace
@@ -105,26 +80,26 @@ RenderSystem::~RenderSystem() {
 
 void RenderSystem::add(MeshRenderer& r) {
   if (r.isStatic) {
-    addRef(m_static, r);
+    m_static.add(r);
     m_staticDirty = true;
   } else {
-    addRef(m_dynamic, r);
+    m_dynamic.add(r);
   }
 }
 
 void RenderSystem::remove(MeshRenderer& r) {
-  if (removeRef(m_static, r)) m_staticDirty = true;
-  removeRef(m_dynamic, r);
+  if (m_static.remove(r)) m_staticDirty = true;
+  m_dynamic.remove(r);
 }
 
-void RenderSystem::add(BlobShadow& s) { addRef(m_shadows, s); }
-void RenderSystem::remove(BlobShadow& s) { removeRef(m_shadows, s); }
-void RenderSystem::add(ParticleEmitter& e) { addRef(m_emitters, e); }
-void RenderSystem::remove(ParticleEmitter& e) { removeRef(m_emitters, e); }
-void RenderSystem::add(Camera& c) { addRef(m_cameras, c); }
-void RenderSystem::remove(Camera& c) { removeRef(m_cameras, c); }
-void RenderSystem::add(Light& l) { addRef(m_lights, l); }
-void RenderSystem::remove(Light& l) { removeRef(m_lights, l); }
+void RenderSystem::add(BlobShadow& s) { m_shadows.add(s); }
+void RenderSystem::remove(BlobShadow& s) { m_shadows.remove(s); }
+void RenderSystem::add(ParticleEmitter& e) { m_emitters.add(e); }
+void RenderSystem::remove(ParticleEmitter& e) { m_emitters.remove(e); }
+void RenderSystem::add(Camera& c) { m_cameras.add(c); }
+void RenderSystem::remove(Camera& c) { m_cameras.remove(c); }
+void RenderSystem::add(Light& l) { m_lights.add(l); }
+void RenderSystem::remove(Light& l) { m_lights.remove(l); }
 
 // [SECTION] Frame phases
 
@@ -133,7 +108,7 @@ void RenderSystem::poll(World&) {
 }
 
 void RenderSystem::animate(World&, float dt) {
-  compact(m_emitters);
+  m_emitters.compact();
   for (const Ref<ParticleEmitter>& e : m_emitters)
     if (ParticleEmitter* p = e.get()) p->advance(dt);
 }
@@ -208,7 +183,7 @@ void RenderSystem::resolve(MeshRenderer& r) {
 }
 
 void RenderSystem::rebuildStatic() {
-  compact(m_static);
+  m_static.compact();
   m_renderer->destroyStaticBatch(m_staticBatch);
   m_parts.clear();
   for (const Ref<MeshRenderer>& ref : m_static) {
@@ -226,8 +201,8 @@ const DrawList& RenderSystem::collect(World& world) {
   Vec2 viewport = m_window ? m_window->drawableSize() : Vec2(windowSettings().width, windowSettings().height);
   if (viewport.x < 1 || viewport.y < 1) viewport = Vec2(1280, 720);
   m_env = Environment{};
-  compact(m_cameras);
-  compact(m_lights);
+  m_cameras.compact();
+  m_lights.compact();
   if (Camera* cam = mainCamera()) {
     cam->setViewport(viewport);
     m_view = cam->view(viewport);
@@ -245,13 +220,13 @@ const DrawList& RenderSystem::collect(World& world) {
 
   if (m_staticDirty) rebuildStatic();
   if (m_staticBatch) m_list.addStaticBatch(m_staticBatch);
-  compact(m_dynamic);
+  m_dynamic.compact();
   for (const Ref<MeshRenderer>& ref : m_dynamic) {
     MeshRenderer* r = ref.get();
     resolve(*r);
     if (r->cache().mesh) m_list.addMesh(r->cache().mesh, r->material(), r->shapeToWorld());
   }
-  compact(m_shadows);
+  m_shadows.compact();
   for (const Ref<BlobShadow>& ref : m_shadows) {
     BlobShadow* s = ref.get();
     float radius, strength;

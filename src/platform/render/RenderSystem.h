@@ -14,6 +14,7 @@
 #include "platform/core/Ref.h"
 #include "platform/core/WorldSystem.h"
 #include "platform/render/DrawList.h"
+#include "platform/render/RefList.h"
 #include "platform/render/Environment.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
@@ -101,11 +102,11 @@ class RenderSystem : public WorldSystem {
   std::unique_ptr<Window> m_offscreen;   // headless worlds that took a screenshot
   std::unique_ptr<Renderer> m_renderer;  // destroyed before the windows: its context must outlive it
   uint32_t m_epoch = 1;                  // changes when the renderer is replaced
-  std::vector<Ref<MeshRenderer>> m_dynamic, m_static;
-  std::vector<Ref<BlobShadow>> m_shadows;
-  std::vector<Ref<ParticleEmitter>> m_emitters;
-  std::vector<Ref<Camera>> m_cameras;
-  std::vector<Ref<Light>> m_lights;
+  RefList<MeshRenderer> m_dynamic, m_static;
+  RefList<BlobShadow> m_shadows;
+  RefList<ParticleEmitter> m_emitters;
+  RefList<Camera> m_cameras;
+  RefList<Light> m_lights;
   bool m_staticDirty = false;
   StaticBatchHandle m_staticBatch;
   std::map<std::tuple<int, int, int, int, int>, MeshHandle> m_meshCache;

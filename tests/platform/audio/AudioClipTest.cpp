@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -139,6 +140,34 @@ TEST(AudioClipOgg, DecodesMonoAndStereoFiles) {
   EXPECT_EQ(stereo->sampleRate(), 44100);
   EXPECT_NEAR(stereo->length(), 0.1, 0.002);
   EXPECT_EQ(log.countAtLeast(LogLevel::Warning), 0) << log.text();
+}
+
+TEST(AudioClipOgg, LengthFromTheHeadersIsTheDecodedLengthAndDecodingWaitsForTheSamples) {
+  // The test tones and the game's own music and loops: start-up trusts the headers' length, so it must
+  // be exactly what decoding gives.
+  for (const char* path : {kMonoOgg, kStereoOgg, "content/sounds/music/DayStreet.ogg",
+                           "content/sounds/FireLoop.ogg", "content/sounds/GameOver.ogg"}) {
+    const std::vector<uint8_t> bytes = readFile(path);
+    ASSERT_FALSE(bytes.empty()) << path;
+    const audio_detail::DecodedAudio full = audio_detail::decodeOgg(bytes);
+    ASSERT_TRUE(full.ok) << path << ": " << full.error;
+
+    LogCapture log;
+    auto clip = AudioClip::fromMemory(bytes, path);
+    ASSERT_NE(clip, nullptr) << log.text();
+    EXPECT_FALSE(clip->decoded()) << path;
+    EXPECT_EQ(clip->channels(), full.channels) << path;
+    EXPECT_EQ(clip->sampleRate(), full.sampleRate) << path;
+    EXPECT_EQ(clip->frameCount(), int64_t(full.samples.size()) / full.channels) << path;
+    EXPECT_FALSE(clip->decoded()) << path << ": asking for the length decoded the clip";
+
+    const std::span<const int16_t> got = clip->samples();
+    EXPECT_TRUE(clip->decoded()) << path;
+    ASSERT_EQ(got.size(), full.samples.size()) << path;
+    EXPECT_TRUE(std::equal(got.begin(), got.end(), full.samples.begin())) << path;
+    EXPECT_EQ(clip->samples().data(), got.data()) << path << ": decoded twice";
+    EXPECT_EQ(log.countAtLeast(LogLevel::Warning), 0) << log.text();
+  }
 }
 
 TEST(AudioClipOgg, TruncatedOrCorruptFilesAreRefusedWithOneLine) {

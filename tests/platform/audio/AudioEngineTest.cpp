@@ -258,3 +258,46 @@ TEST_F(LoopbackFixture, OneShotPlaysOnceAndItsPooledVoiceIsReclaimed) {
 
 }  // namespace
 }  // namespace kb
+
+namespace kb {
+namespace {
+
+// Ogg clips decode only when an output mixes them: the silent output times a voice from the clip's
+// length alone, the loopback one needs (and gets) the real samples.
+TEST(OggClipDecoding, OnlyAMixingOutputDecodesTheClip) {
+  const char* path = "tests/platform/audio/data/tone_mono_22k.ogg";
+  {
+    auto clip = AudioClip::load(path);
+    ASSERT_NE(clip, nullptr);
+    AudioEngine silent{AudioEngineSettings{AudioMode::Silent}};
+    VoiceHandle v = silent.createVoice(VoiceSettings{});
+    silent.setClip(v, clip);
+    silent.play(v);
+    int frames = 0;
+    while (silent.isPlaying(v) && frames < 600) {
+      silent.update(1.0 / 60.0);
+      ++frames;
+    }
+    // 0.25 s of tone ends on the 15th frame, with the clip never decoded.
+    EXPECT_EQ(frames, int(std::ceil(clip->length() * 60.0 - 1e-6)));
+    EXPECT_FALSE(clip->decoded());
+  }
+  {
+    auto clip = AudioClip::load(path);
+    ASSERT_NE(clip, nullptr);
+    AudioEngine loop{AudioEngineSettings{AudioMode::Loopback, 48000}};
+    if (loop.backend() != AudioBackendKind::Loopback) GTEST_SKIP() << "no ALC_SOFT_loopback";
+    VoiceHandle v = loop.createVoice(VoiceSettings{});
+    loop.setClip(v, clip);
+    EXPECT_TRUE(clip->decoded());
+    loop.play(v);
+    std::vector<float> out(4800 * 2);
+    ASSERT_TRUE(loop.renderLoopback(out, 4800));
+    double peak = 0;
+    for (float s : out) peak = std::max(peak, double(std::abs(s)));
+    EXPECT_GT(peak, 0.1);  // the tone, not silence
+  }
+}
+
+}  // namespace
+}  // namespace kb

@@ -1,0 +1,26 @@
+#pragma once
+// MenuManager: the menu scene's counterpart of the screen manager. A level's interface canvas that
+// survived into the menu is removed here, so the next level builds a fresh one.
+
+#include <memory>
+
+#include "platform/core/Behaviour.h"
+#include "platform/core/Ref.h"
+
+namespace kb {
+class SceneObject;
+}
+class LevelData;
+
+class MenuManager : public kb::Behaviour {
+  KB_COMPONENT(MenuManager, kb::Behaviour)
+ public:
+  /// The game data, taken from Master on the first frame.
+  std::shared_ptr<LevelData> myLevelData;
+  /// The menu's panel (scene data).
+  kb::Ref<kb::SceneObject> posPanel_Menu;
+
+  void onFirstFrame() override;
+  /// Stops the audio source of the scene object named "Music", when there is one.
+  void TurnOffMusic();
+};

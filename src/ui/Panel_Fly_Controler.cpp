@@ -1,0 +1,192 @@
+#include "ui/Panel_Fly_Controler.h"
+
+#include "audio/SoundManager.h"
+#include "game/GLOBAL_VALUE.h"
+#include "platform/anim/Animator.h"
+#include "platform/content/SceneLoader.h"
+#include "platform/core/Log.h"
+#include "platform/core/Reflect.h"
+#include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/ui/UiSlider.h"
+#include "platform/ui/UiText.h"
+
+KB_DEFINE_COMPONENT(Panel_Fly_Controler, "Panel_Fly_Controler")
+void Panel_Fly_Controler::describe(kb::TypeBuilder<Panel_Fly_Controler>& t) {
+  t.field("Panel_Background", &Panel_Fly_Controler::Panel_Background)
+      .field("Panel_CharAds", &Panel_Fly_Controler::Panel_CharAds)
+      .field("Panel_CharDiamond", &Panel_Fly_Controler::Panel_CharDiamond)
+      .field("txtPanel_CharDiamond", &Panel_Fly_Controler::txtPanel_CharDiamond)
+      .field("Panel_CharLevel", &Panel_Fly_Controler::Panel_CharLevel)
+      .field("txtPanel_CharLevel", &Panel_Fly_Controler::txtPanel_CharLevel)
+      .field("Panel_DiamondAds", &Panel_Fly_Controler::Panel_DiamondAds)
+      .field("Panel_Pause", &Panel_Fly_Controler::Panel_Pause)
+      .field("sliderVolume_Music", &Panel_Fly_Controler::sliderVolume_Music)
+      .field("sliderVolume_Voice", &Panel_Fly_Controler::sliderVolume_Voice)
+      .field("pauseOnSignals", &Panel_Fly_Controler::pauseOnSignals);
+  t.op("Show_Panel_CharAds", &Panel_Fly_Controler::Show_Panel_CharAds)
+      .op("Show_Panel_CharDiamond", &Panel_Fly_Controler::Show_Panel_CharDiamond)
+      .op("Show_Panel_CharLevel", &Panel_Fly_Controler::Show_Panel_CharLevel)
+      .op("Show_Panel_DiamondAds", &Panel_Fly_Controler::Show_Panel_DiamondAds)
+      .op("btnExit", &Panel_Fly_Controler::btnExit)
+      .op("Disable_All_Panel", &Panel_Fly_Controler::Disable_All_Panel)
+      .op("FlyUp", &Panel_Fly_Controler::FlyUp)
+      .op("FlyUp_return", &Panel_Fly_Controler::FlyUp_return)
+      .op("FlyDown", &Panel_Fly_Controler::FlyDown)
+      .op("FlyDown_return", &Panel_Fly_Controler::FlyDown_return)
+      .op("btnPause_Game", &Panel_Fly_Controler::btnPause_Game)
+      .op("btnResume", &Panel_Fly_Controler::btnResume)
+      .op("btnResetGame", &Panel_Fly_Controler::btnResetGame)
+      .op("sliderVolumeMusic", &Panel_Fly_Controler::sliderVolumeMusic)
+      .op("sliderVolumeVoice", &Panel_Fly_Controler::sliderVolumeVoice)
+      .op("UpdateSliderVolume", &Panel_Fly_Controler::UpdateSliderVolume);
+}
+
+namespace {
+void setActive(const kb::Ref<kb::SceneObject>& o, bool on) {
+  if (kb::SceneObject* p = o.get()) p->setActive(on);
+}
+}  // namespace
+
+void Panel_Fly_Controler::onCreate() { instance = this; }
+
+void Panel_Fly_Controler::onDestroy() {
+  if (instance.get() != this) return;
+  // The copy a new scene brings along with a surviving interface canvas removes itself at once: the
+  // survivor's controller is the instance again.
+  instance.reset();
+  for (kb::Component* c : world().findComponents(staticType()))
+    if (c != this) instance = static_cast<Panel_Fly_Controler*>(c);
+}
+
+void Panel_Fly_Controler::onFirstFrame() {
+  myAni = object().getComponent<kb::Animator>();
+  UpdateSliderVolume();
+}
+
+void Panel_Fly_Controler::onFrame() {
+  if (!pauseOnSignals) return;
+  const kb::Input& in = kb::Input::instance();
+  if (in.keyPressed(kb::Key::Escape) || in.keyPressed(kb::Key::JoystickButton6)) {
+    if (m_paused)
+      btnResume();
+    else
+      btnPause_Game();
+  } else if (in.focusLost() && !m_paused) {
+    btnPause_Game();
+  }
+}
+
+// [SECTION] Moves
+
+void Panel_Fly_Controler::move(const char* state, bool backdrop) {
+  if (backdrop) setActive(Panel_Background, true);
+  if (kb::Animator* ani = myAni.get()) {
+    if (!ani->play(state)) kb::logError("Panel_Fly_Controler: the animator on '{}' has no state {}", object().name(), state);
+  } else {
+    kb::logError("Panel_Fly_Controler: no animator on '{}'; the panel does not move ({})", object().name(), state);
+  }
+  if (SoundManager* sm = SoundManager::instance.get()) sm->soundSquish();
+}
+
+void Panel_Fly_Controler::FlyUp() { move("Up", true); }
+void Panel_Fly_Controler::FlyUp_return() { move("Up_return", false); }
+void Panel_Fly_Controler::FlyDown() { move("Down", true); }
+void Panel_Fly_Controler::FlyDown_return() { move("Down_return", false); }
+
+// [SECTION] Pop-ups
+
+void Panel_Fly_Controler::Show_Panel_CharAds() {
+  FlyUp();
+  setActive(Panel_CharAds, true);
+}
+
+void Panel_Fly_Controler::Show_Panel_CharDiamond(int diamond) {
+  FlyUp();
+  setActive(Panel_CharDiamond, true);
+  if (kb::UiText* t = txtPanel_CharDiamond.get()) t->setText(std::to_string(diamond));
+}
+
+void Panel_Fly_Controler::Show_Panel_CharLevel(int level) {
+  FlyUp();
+  setActive(Panel_CharLevel, true);
+  if (kb::UiText* t = txtPanel_CharLevel.get()) t->setText("Level " + std::to_string(level));
+}
+
+void Panel_Fly_Controler::Show_Panel_DiamondAds() {
+  FlyUp();
+  setActive(Panel_DiamondAds, true);
+}
+
+void Panel_Fly_Controler::btnExit() { FlyUp_return(); }
+
+void Panel_Fly_Controler::Disable_All_Panel() {
+  for (auto* p : {&Panel_CharAds, &Panel_CharDiamond, &Panel_CharLevel, &Panel_DiamondAds, &Panel_Background})
+    setActive(*p, false);
+}
+
+// [SECTION] Pause
+
+void Panel_Fly_Controler::btnPause_Game() {
+  if (m_paused) return;
+  m_paused = true;
+  // A pause pressed while the panel is still leaving keeps it up.
+  if (m_hide) stopRoutine(m_hide);
+  m_hide = 0;
+  FlyDown();
+  setActive(Panel_Background, true);
+  setActive(Panel_Pause, true);
+  m_freeze = startRoutine(freezeAfterArrival());
+  UpdateSliderVolume();
+  world().trace().publish("paused", true);
+}
+
+kb::Routine Panel_Fly_Controler::freezeAfterArrival() {
+  co_await kb::seconds(kFreezeDelay);
+  m_freeze = 0;
+  world().clock().setTimeScale(0.0f);
+}
+
+void Panel_Fly_Controler::btnResume() {
+  world().clock().setTimeScale(1.0f);
+  // The freeze still waiting for the panel to arrive would stop the game behind a closed panel.
+  if (m_freeze) stopRoutine(m_freeze);
+  m_freeze = 0;
+  m_paused = false;
+  FlyDown_return();
+  if (m_hide) stopRoutine(m_hide);
+  m_hide = startRoutine(hideAfterLeaving());
+  world().trace().publish("paused", false);
+}
+
+kb::Routine Panel_Fly_Controler::hideAfterLeaving() {
+  co_await kb::seconds(kHideDelay);
+  m_hide = 0;
+  setActive(Panel_Background, false);
+  setActive(Panel_Pause, false);
+}
+
+void Panel_Fly_Controler::btnResetGame() {
+  // The ad controller's paced interstitial joins here when ads are in the build.
+  world().clock().setTimeScale(1.0f);
+  if (!kb::loadBuildIndex(world(), world().sceneBuildIndex())) kb::loadScene(world(), world().sceneName());
+}
+
+void Panel_Fly_Controler::sliderVolumeMusic() {
+  kb::UiSlider* s = sliderVolume_Music.get();
+  if (!s) return;
+  GLOBAL_VALUE::Volume_Music(s->value);
+  if (SoundManager* sm = SoundManager::instance.get()) sm->UpdateVolume();
+}
+
+void Panel_Fly_Controler::sliderVolumeVoice() {
+  kb::UiSlider* s = sliderVolume_Voice.get();
+  if (!s) return;
+  GLOBAL_VALUE::Volume_Voice(s->value);
+  if (SoundManager* sm = SoundManager::instance.get()) sm->UpdateVolume();
+}
+
+void Panel_Fly_Controler::UpdateSliderVolume() {
+  if (kb::UiSlider* s = sliderVolume_Music.get()) s->setValueSilently(GLOBAL_VALUE::Volume_Music());
+  if (kb::UiSlider* s = sliderVolume_Voice.get()) s->setValueSilently(GLOBAL_VALUE::Volume_Voice());
+}

@@ -1,0 +1,81 @@
+#pragma once
+// Panel_Fly_Controler: the panels that slide over the screen — the pause panel (resume, restart and
+// the two volume sliders) and the shop's pop-ups. Panels enter and leave by named states of the
+// animator on the controller's object ("Up" / "Up_return" for pop-ups, "Down" / "Down_return" for the
+// pause panel), each move with the squish sound. Pausing freezes the game once the panel has arrived
+// (0.6 s); resuming unfreezes at once and cancels a freeze still pending, so the game never stays
+// frozen behind a closed panel. Escape, the pad's start button and the window losing focus pause too.
+
+#include "platform/core/Behaviour.h"
+#include "platform/core/Ref.h"
+
+namespace kb {
+class Animator;
+class SceneObject;
+class UiSlider;
+class UiText;
+}  // namespace kb
+
+class Panel_Fly_Controler : public kb::Behaviour {
+  KB_COMPONENT(Panel_Fly_Controler, kb::Behaviour)
+ public:
+  /// The most recently created controller.
+  static inline kb::Ref<Panel_Fly_Controler> instance;
+
+  kb::Ref<kb::SceneObject> Panel_Background;
+  kb::Ref<kb::SceneObject> Panel_CharAds;
+  kb::Ref<kb::SceneObject> Panel_CharDiamond;
+  kb::Ref<kb::UiText> txtPanel_CharDiamond;
+  kb::Ref<kb::SceneObject> Panel_CharLevel;
+  kb::Ref<kb::UiText> txtPanel_CharLevel;
+  kb::Ref<kb::SceneObject> Panel_DiamondAds;
+  kb::Ref<kb::SceneObject> Panel_Pause;
+  kb::Ref<kb::UiSlider> sliderVolume_Music;
+  kb::Ref<kb::UiSlider> sliderVolume_Voice;
+  /// The animator on this object, taken on the first frame.
+  kb::Ref<kb::Animator> myAni;
+  /// Escape, the pad's start button and focus loss pause the game (a level's pause panel; off for the
+  /// menu's pop-ups).
+  bool pauseOnSignals = false;
+
+  /// Game seconds the pause panel takes to arrive before the game freezes, and to leave after resume.
+  static constexpr float kFreezeDelay = 0.6f;
+  static constexpr float kHideDelay = 0.4f;
+
+  // Pop-ups
+  void Show_Panel_CharAds();
+  void Show_Panel_CharDiamond(int diamond);
+  void Show_Panel_CharLevel(int level);
+  void Show_Panel_DiamondAds();
+  void btnExit();
+  void Disable_All_Panel();
+
+  // Moves
+  void FlyUp();
+  void FlyUp_return();
+  void FlyDown();
+  void FlyDown_return();
+
+  // Pause
+  void btnPause_Game();
+  void btnResume();
+  void btnResetGame();
+  void sliderVolumeMusic();
+  void sliderVolumeVoice();
+  void UpdateSliderVolume();
+  /// True from the pause press until resume.
+  bool paused() const { return m_paused; }
+
+  void onCreate() override;
+  void onFirstFrame() override;
+  void onFrame() override;
+  void onDestroy() override;
+
+ private:
+  void move(const char* state, bool backdrop);
+  kb::Routine freezeAfterArrival();
+  kb::Routine hideAfterLeaving();
+  bool m_paused = false;
+  kb::RoutineId m_freeze = 0;
+  kb::RoutineId m_hide = 0;
+};

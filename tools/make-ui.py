@@ -1,0 +1,263 @@
+#!/usr/bin/env python3
+"""Writes the level's interface: the canvas template "UI" (screen manager, HUD, pause panel, the
+game-over and level-complete screens, the fade overlay), the level caption "txtLevel_Canvas", and the
+panels' slide animations (content/anim/clips/Panel*.json, content/anim/controllers/Panels.json).
+
+    python3 tools/make-ui.py      (tools/make-content runs every generator)
+
+Canvas units are 1920 x 1080 scaled by the window's height, so everything keeps its place from a
+phone-sized 960 x 540 window up. Touch targets are at least 130 units tall: 9 mm on a 6-inch phone.
+"""
+import json
+import os
+
+from generated import header
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
+
+GOLD = [1, 0.86, 0.3, 1]
+INK = [0.92, 0.94, 1, 1]
+DARK = [0.06, 0.07, 0.1, 0.82]
+SOLID = [0.06, 0.07, 0.1, 0.95]  # panels read over a busy street
+RED = [0.93, 0.26, 0.22, 1]
+GREEN = [0.3, 0.85, 0.5, 1]
+BLUE = [0.25, 0.5, 0.95, 1]
+OFF_TOP = 1250  # a panel this far up is off screen
+
+
+def rect(pos=(0, 0), size=(100, 100), anchor=(0.5, 0.5), pivot=None, stretch=None):
+    if stretch is not None:
+        return {"type": "UiRect", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "size": [-2 * stretch, -2 * stretch]}}
+    f = {"anchorMin": list(anchor), "anchorMax": list(anchor), "anchoredPosition": list(pos), "size": list(size)}
+    if pivot is not None:
+        f["pivot"] = list(pivot)
+    return {"type": "UiRect", "fields": f}
+
+
+def image(color, sprite=None, sliced=False, scale=None, hit=True, preserve=False):
+    f = {"color": color}
+    if sprite:
+        f["sprite"] = sprite
+    if sliced:
+        f["imageType"] = "Sliced"
+    if scale is not None:
+        f["sliceScale"] = scale
+    if not hit:
+        f["raycastTarget"] = False
+    if preserve:
+        f["preserveAspect"] = True
+    return {"type": "UiImage", "fields": f}
+
+
+def text(value, size, font="Inter", color=INK, align=None, outline=0, shadow=True):
+    f = {"text": value, "font": font, "fontSize": size, "color": color}
+    if align:
+        f["alignment"] = align
+    if outline:
+        f["outlineWidth"] = outline
+    if shadow:
+        f["shadowOffset"] = [0, -4]
+    return {"type": "UiText", "fields": f}
+
+
+def canvas(order):
+    return {"type": "Canvas", "fields": {"referenceSize": [1920, 1080], "matchHeight": 1, "sortOrder": order}}
+
+
+def obj(name, *components, children=None, active=True):
+    o = {"name": name, "components": list(components)}
+    if children:
+        o["children"] = children
+    if not active:
+        o["active"] = False
+    return o
+
+
+def button(name, label, pos, size, color, target, op, font_size=64, extra=None):
+    comps = [rect(pos, size), image(color, "Button", sliced=True, scale=0.8),
+             {"type": "UiButton", "fields": {"onClick": [{"target": target, "operation": op}]}}]
+    if extra:
+        comps.append(extra)
+    return obj(name, *comps, children=[obj("Label", rect(stretch=0), text(label, font_size, "BebasNeue"))])
+
+
+def slider(name, label, y, path, op):
+    """A volume slider: its label on the left, the track on the right. The track is 130 units tall to
+    the finger; the visible bar inside is thinner."""
+    return obj(name, rect((0, y), (1000, 130)), children=[
+        obj("Label", rect((-330, 0), (300, 100)), text(label, 54, "BebasNeue", align="Left")),
+        obj("Slider", rect((160, 0), (640, 130)), image([1, 1, 1, 0], hit=True),
+            {"type": "UiSlider", "fields": {"fillRect": path + "/Slider/Track/Fill", "handleRect": path + "/Slider/Handle",
+                                            "onValueChanged": [{"target": "Panels", "operation": op}]}},
+            children=[
+                obj("Track", rect(size=(0, 26), anchor=(0, 0.5)) | {"fields": {"anchorMin": [0, 0.5], "anchorMax": [1, 0.5],
+                                                                               "size": [0, 26]}},
+                    image([0.2, 0.22, 0.28, 1], "Rounded", sliced=True, scale=0.22, hit=False),
+                    children=[obj("Fill", rect(stretch=0), image(GREEN, "Rounded", sliced=True, scale=0.22, hit=False))]),
+                obj("Handle", {"type": "UiRect", "fields": {"anchorMin": [1, 0.5], "anchorMax": [1, 0.5], "size": [70, 70]}},
+                    image([1, 1, 1, 1], "Circle", hit=False)),
+            ]),
+    ])
+
+
+def screen(name, title, subtitle, extra_children=(), components=()):
+    children = [
+        obj("Shade", rect(stretch=0), image([0.03, 0.04, 0.08, 0.72], hit=False)),
+        obj("Title", rect((0, 110), (1500, 230)), text(title, 190, "BebasNeue", GOLD, outline=4)),
+        obj("Subtitle", rect((0, -30), (1500, 80)), text(subtitle, 46)),
+    ] + list(extra_children)
+    return obj(name, canvas(20), {"type": "UiRect"}, *components, children=children, active=False)
+
+
+def hud():
+    player = obj("PlayerBar", rect((40, -40), (620, 170), anchor=(0, 1), pivot=(0, 1)),
+                 image(DARK, "Panel", sliced=True, scale=0.6, hit=False), children=[
+        obj("Portrait", rect((95, 0), (130, 130), anchor=(0, 0.5)), image([0.95, 0.55, 0.2, 1], "Circle", hit=False),
+            {"type": "HUDPlayerPortrait", "fields": {"playerPortrait": "HUD/PlayerBar/Portrait/Icon"}},
+            children=[obj("Icon", rect(size=(80, 80)), image([1, 1, 1, 1], "IconFist", hit=False, preserve=True))]),
+        obj("Name", rect((185, 38), (400, 64), anchor=(0, 0.5), pivot=(0, 0.5)),
+            text("FIGHTER", 60, "BebasNeue", align="Left"), {"type": "HUDPlayerName"}),
+        obj("Health", rect((185, -30), (400, 40), anchor=(0, 0.5), pivot=(0, 0.5)),
+            image([0.2, 0.22, 0.28, 1], "Rounded", sliced=True, scale=0.3, hit=False),
+            {"type": "UiSlider", "fields": {"value": 1, "interactable": False, "fillRect": "HUD/PlayerBar/Health/Fill"}},
+            {"type": "HealthBar", "fields": {"HpSlider": "HUD/PlayerBar/Health", "isPlayer": True}},
+            children=[obj("Fill", rect(stretch=0), image([0.95, 0.3, 0.4, 1], "Rounded", sliced=True, scale=0.3, hit=False))]),
+    ])
+    enemy = obj("EnemyBar", rect((60, -50), (560, 120), anchor=(0.5, 1), pivot=(0.5, 1)),
+                {"type": "HealthBar", "fields": {"HpSlider": "HUD/EnemyBar/Health", "nameField": "HUD/EnemyBar/Name",
+                                                 "isPlayer": False}}, children=[
+        obj("Name", rect((0, 30), (560, 60)), text("", 54, "BebasNeue", outline=2)),
+        obj("Health", rect((0, -28), (520, 34)), image([0.2, 0.22, 0.28, 0.95], "Rounded", sliced=True, scale=0.3, hit=False),
+            {"type": "UiSlider", "fields": {"value": 1, "interactable": False, "fillRect": "HUD/EnemyBar/Health/Fill"}},
+            children=[obj("Fill", rect(stretch=0), image([0.98, 0.62, 0.18, 1], "Rounded", sliced=True, scale=0.3, hit=False))]),
+    ])
+    help_text = obj("HelpText", rect((0, -200), (1500, 96), anchor=(0.5, 1), pivot=(0.5, 1)),
+                    image(DARK, "Panel", sliced=True, scale=0.5, hit=False),
+                    {"type": "UIHelpText"}, children=[
+        obj("Text", rect(stretch=10),
+            text("ARROWS move    C punch    X kick    Z defend    SPACE jump    D lift / throw    ESC pause", 34)),
+    ])
+    hand = obj("HandPointer", rect((-170, 40), (170, 170), anchor=(1, 0.5)),
+               {"type": "HandPointer", "fields": {"sprite": "HUD/HandPointer/Hand", "sfx": "HandPointer"}}, children=[
+        obj("Hand", rect(size=(170, 170)), image([1, 1, 1, 1], "IconHand", hit=False, preserve=True)),
+    ])
+    fps = obj("FPS", rect((60, -225), (300, 50), anchor=(0, 1), pivot=(0, 1)), text("FPS:", 36, "BebasNeue", align="Left"),
+              {"type": "FPSCounter"})
+    return obj("HUD", canvas(5), {"type": "UiRect"}, children=[player, enemy, help_text, hand, fps])
+
+
+def panels():
+    p = "Panels/Pause/Box"
+    pause_box = obj("Box", rect((0, OFF_TOP), (1120, 820)), image(SOLID, "Rounded", sliced=True, scale=0.8, hit=True), children=[
+        obj("Outline", rect(stretch=0), image([0.5, 0.7, 1, 0.9], "RoundedOutline", sliced=True, scale=0.8, hit=False)),
+        obj("Title", rect((0, 300), (900, 160)), text("PAUSED", 150, "BebasNeue", GOLD, outline=3)),
+        slider("Music", "MUSIC", 140, p + "/Music", "sliderVolumeMusic"),
+        slider("Voice", "VOICE", -10, p + "/Voice", "sliderVolumeVoice"),
+        button("Resume", "RESUME", (-250, -250), (420, 150), GREEN, "Panels", "btnResume"),
+        button("Restart", "RESTART", (250, -250), (420, 150), RED, "Panels", "btnResetGame"),
+    ])
+    def popup(name, title, body, action, label_path=None):
+        """One shop pop-up: its title, a line (the price or the level), the action and a close button.
+        The action's purchase step is the shop's; it binds the button when it exists."""
+        return obj(name, rect(stretch=0), children=[
+            obj("Title", rect((0, 250), (900, 140)), text(title, 120, "BebasNeue", GOLD, outline=3)),
+            obj("Text", rect((0, 90), (900, 110)), text(body, 80, "BebasNeue")),
+            obj("Action", rect((0, -90), (520, 150)), image(GREEN, "Button", sliced=True, scale=0.8),
+                              {"type": "UiButton"}, children=[obj("Label", rect(stretch=0), text(action, 60, "BebasNeue"))]),
+            button("Close", "CLOSE", (0, -280), (420, 140), RED, "Panels", "btnExit", 56),
+        ], active=False)
+
+    pop = "Panels/PopUps/Box"
+    popups = obj("PopUps", rect(stretch=0), children=[
+        obj("Box", rect((0, -OFF_TOP), (1120, 820)), image(SOLID, "Rounded", sliced=True, scale=0.8, hit=True), children=[
+            obj("Outline", rect(stretch=0), image([1, 0.86, 0.3, 0.9], "RoundedOutline", sliced=True, scale=0.8, hit=False)),
+            popup("CharAds", "UNLOCK FIGHTER", "Watch one video", "WATCH"),
+            popup("CharDiamond", "UNLOCK FIGHTER", "0", "BUY"),
+            popup("CharLevel", "LOCKED", "Level 1", "OK"),
+            popup("DiamondAds", "MORE DIAMONDS", "Watch one video", "WATCH"),
+        ])])
+    return obj("Panels", canvas(30), {"type": "UiRect"},
+               {"type": "Animator", "fields": {"controller": "anim/controllers/Panels.json"}},
+               {"type": "Panel_Fly_Controler", "fields": {
+                   "Panel_Background": "Panels/Background", "Panel_Pause": "Panels/Pause",
+                   "Panel_CharAds": pop + "/CharAds", "Panel_CharDiamond": pop + "/CharDiamond",
+                   "txtPanel_CharDiamond": pop + "/CharDiamond/Text", "Panel_CharLevel": pop + "/CharLevel",
+                   "txtPanel_CharLevel": pop + "/CharLevel/Text", "Panel_DiamondAds": pop + "/DiamondAds",
+                   "sliderVolume_Music": p + "/Music/Slider", "sliderVolume_Voice": p + "/Voice/Slider",
+                   "pauseOnSignals": True}},
+               children=[
+                   obj("Background", rect(stretch=0), image([0.02, 0.03, 0.06, 0.6], hit=True), active=False),
+                   obj("Pause", rect(stretch=0), children=[pause_box], active=False),
+                   popups,
+               ])
+
+
+def ui_template():
+    game_over = screen("GameOver", "Game over", "The street won this time.",
+                       extra_children=[button("Restart", "TRY AGAIN", (0, -190), (460, 150), RED, "GameOver", "RestartLevel",
+                                              extra={"type": "ButtonFlicker", "fields": {"buttonText": "GameOver/Restart/Label"}})],
+                       components=[{"type": "GameOverScrn", "fields": {"text": "GameOver/Title", "fader": "Fader"}}])
+    # The last level won: the player is asked to rate the game (the store page opens in the browser).
+    complete = screen("LevelComplete", "Streets cleared", "Every level of this map is won.",
+                      extra_children=[button("Rate", "RATE KERBSIDE", (0, -190), (560, 150), BLUE, "LevelComplete/Rate",
+                                             "btnRate", extra={"type": "Rate_Control"})])
+    fader = obj("Fader", canvas(40), rect(stretch=0), image([0, 0, 0, 0], hit=False), {"type": "UIFader", "fields": {"img": "Fader"}})
+    touch = {"template": "UI/TouchScreenControls", "active": False, "overrides": [
+        {"path": "PauseButton", "components": [
+            {"type": "UiButton", "fields": {"onClick": [{"target": "Panels", "operation": "btnPause_Game"}]}}]}]}
+    return {
+        "name": "UI", "tag": "UI",
+        "components": [
+            {"type": "UIManager", "fields": {
+                "UI_fader": "Fader",
+                "UIMenus": [{"UI_Name": "TouchScreenControls", "UI_Gameobject": "TouchScreenControls"},
+                            {"UI_Name": "GameOver", "UI_Gameobject": "GameOver"},
+                            {"UI_Name": "LevelComplete", "UI_Gameobject": "LevelComplete"}],
+                "btnPickUp": "TouchScreenControls/GrabButton", "btnThrow": "TouchScreenControls/ThrowButton",
+                "btnColor": [[255, 255, 255, 160], [255, 225, 110, 255]]}},
+        ],
+        "children": [hud(), touch, panels(), complete, game_over, fader],
+    }
+
+
+def caption():
+    return {"name": "txtLevel_Canvas", "components": [canvas(25), {"type": "UiRect"}], "children": [
+        obj("Caption", rect((0, 170), (1400, 220)), text("LEVEL", 170, "BebasNeue", GOLD, outline=5),
+            {"type": "txtLevel_Control"})]}
+
+
+def clip(path, key_from, key_to, length):
+    return {"length": length, "loop": False, "tracks": [
+        {"path": path, "kind": "property", "component": "UiRect", "field": "anchoredPosition", "interp": "smooth",
+         "keys": [[0, [0, key_from]], [length, [0, key_to]]]}]}
+
+
+def write(rel, data, comment):
+    path = os.path.join(ROOT, rel)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        f.write(header("make-ui.py") + "// " + comment + "\n" + json.dumps(data, indent=1) + "\n")
+
+
+def main():
+    write("templates/UI.json", ui_template(), "The level's interface canvas: screens, HUD, pause panel, fade.")
+    write("templates/txtLevel_Canvas.json", caption(), "The level caption, shown for 2.5 s at the level start.")
+    # The pause panel drops in from the top ("Down") and goes back up ("Down_return"); the shop's
+    # pop-ups rise from the bottom ("Up") and sink back ("Up_return").
+    write("anim/clips/PanelDown.json", clip("Pause/Box", OFF_TOP, 0, 0.5), "The pause panel drops in.")
+    write("anim/clips/PanelDownReturn.json", clip("Pause/Box", 0, OFF_TOP, 0.4), "The pause panel leaves.")
+    write("anim/clips/PanelUp.json", clip("PopUps/Box", -OFF_TOP, 0, 0.5), "A pop-up rises in.")
+    write("anim/clips/PanelUpReturn.json", clip("PopUps/Box", 0, -OFF_TOP, 0.4), "A pop-up leaves.")
+    write("anim/clips/PanelIdle.json", {"length": 0.1, "loop": False, "tracks": []}, "Panels at rest.")
+    write("anim/controllers/Panels.json", {
+        "default": "Idle",
+        "states": [{"name": "Idle", "clip": "anim/clips/PanelIdle.json"},
+                   {"name": "Down", "clip": "anim/clips/PanelDown.json"},
+                   {"name": "Down_return", "clip": "anim/clips/PanelDownReturn.json"},
+                   {"name": "Up", "clip": "anim/clips/PanelUp.json"},
+                   {"name": "Up_return", "clip": "anim/clips/PanelUpReturn.json"}],
+        "transitions": []}, "The sliding panels' moves, played by name.")
+
+
+if __name__ == "__main__":
+    main()
