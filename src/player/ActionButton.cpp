@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Trace.h"
 #include "platform/core/World.h"
+#include "player/IScreenManager.h"
 
 void ActionButton::btnPickUp_Show(kb::World& world, int status) {
   if (status != kNothing && status != kPickUp && status != kThrow) {
@@ -14,6 +15,8 @@ void ActionButton::btnPickUp_Show(kb::World& world, int status) {
   if (status == s_status) return;
   s_status = status;
   world.trace().publish("actionButton", status);
+  // The level's screens give the button its look; a level without screen manager plays on keys alone.
+  if (IScreenManager* screens = IScreenManager::instance()) screens->btnPickUp_Show(status);
   changed.raise(status);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // ActionButton: what the on-screen action button offers (nothing, a lift or pick-up, the throw). The
-// fighter's combat sets it; the screens read it, or follow `changed`, to give the button its look. It is
-// the one place the button's status lives, so the keys, the pad and the button itself all act on the
-// same offer.
+// fighter's combat sets it; each change goes to the level's screen manager (IScreenManager), which gives
+// the button its look, and to `changed`. The flags live here, so the fighter's refresh works the same
+// in a scene without screens (the Arena, tests).
 
 #include "platform/core/Event.h"
 
@@ -20,7 +20,8 @@ class ActionButton {
   static constexpr int kThrow = 2;   ///< an enemy is carried
 
   /// Shows `status` (one of the three values; anything else shows nothing, with a log line), sets the
-  /// two flags to match, publishes "actionButton" in the trace and raises `changed` when it changed.
+  /// two flags to match; when it changed, publishes "actionButton" in the trace, passes it to the
+  /// screen manager and raises `changed`.
   static void btnPickUp_Show(kb::World& world, int status);
   static int status() { return s_status; }
   /// Back to nothing shown without a notification (a level starting).
