@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 
 #include "bot/ArenaBenchmark.h"
@@ -129,7 +130,7 @@ bool prepareFighter(const std::string& name, std::uint64_t seed) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
   kb::RunOptions opt;
   CLI::App app{"Kerbside - a side-scrolling street brawler"};
   app.add_flag("--headless", opt.headless, "No window, no GPU, no sound; fixed 1/60 s frames");
@@ -269,4 +270,8 @@ int main(int argc, char** argv) {
   const int status = kb::run(opt);
   kb::closeLogFile();
   return status;
+} catch (const std::exception& e) {
+  // Nothing the game does is meant to throw this far; report it plainly rather than abort.
+  std::fprintf(stderr, "kerbside: stopped by an unexpected error: %s\n", e.what());
+  return 1;
 }

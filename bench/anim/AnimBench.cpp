@@ -51,7 +51,8 @@ Scene makeScene(int rigs) {
                          "anim/rigs/Enemy_Boss.json"};
   for (int i = 0; i < rigs; ++i) {
     SceneObject* root = &s.world->createObject("Unit" + std::to_string(i));
-    root->transform().setLocalPosition(Vec3(static_cast<float>(i % 20), 0, static_cast<float>(i / 20)));
+    const int row = i / 20;  // 20 rigs a row
+    root->transform().setLocalPosition(Vec3(static_cast<float>(i % 20), 0, static_cast<float>(row)));
     SceneObject* rig = buildRig(*s.world, files[i % 4], &root->transform());
     auto* a = rig->getComponent<Animator>();
     const auto& states = a->controllerAsset()->states();

@@ -92,12 +92,13 @@ void BM_MixFrame(benchmark::State& state) {
     VoiceSettings s;
     s.loop = true;
     s.spatialBlend = 1.0f;
-    s.position = Vec3(float(i % 8) - 4, 0, float(i / 8) + 1);
+    const int row = i / 8;  // 8 voices a row
+    s.position = Vec3(float(i % 8) - 4, 0, float(row) + 1);
     VoiceHandle v = engine.createVoice(s);
     engine.setClip(v, tone);
     engine.play(v);
   }
-  std::vector<float> out(800 * 2);
+  std::vector<float> out(std::size_t{800} * 2);
   for (auto _ : state) {
     engine.renderLoopback(out, 800);
     benchmark::DoNotOptimize(out.data());

@@ -31,7 +31,8 @@ constexpr int kWarmSteps = 25;
 // Dense grid, 1 m apart: neighbours bump into each other and show up in each other's queries.
 kb::Vec3 startFeet(int i) {
   const int side = 20;
-  return kb::Vec3(float(i % side) - side * 0.5f, 0.0f, float(i / side) - side * 0.5f);
+  const int row = i / side;
+  return kb::Vec3(float(i % side) - side * 0.5f, 0.0f, float(row) - side * 0.5f);
 }
 
 // Heading of capsule i at step s: each turns slowly on its own circle.

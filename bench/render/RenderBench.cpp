@@ -62,7 +62,8 @@ struct BenchScene {
     // 60 crates and barrels of rounded boxes.
     for (int i = 0; i < 60; ++i) {
       float x = -11.0f + float(i % 15) * 1.6f;
-      float z = 3.5f + float(i / 15) * 0.9f;
+      const int row = i / 15;
+      float z = 3.5f + float(row) * 0.9f;
       addStatic(rounded, Color(0.72f, 0.5f, 0.28f), at({x, 0.4f, z}, Vec3(0.8f), float(i * 17 % 40)));
     }
     batch = r.createStaticBatch(parts);
@@ -71,8 +72,8 @@ struct BenchScene {
     for (int i = 0; i < 60; ++i) {
       Material mat;
       mat.color = Color(0.2f + 0.01f * float(i), 0.4f, 0.9f - 0.01f * float(i));
-      Mat4 model =
-          at({-9.0f + float(i % 12) * 1.6f, 0.6f, -1.5f + float(i / 12) * 0.9f}, {0.5f, 0.6f, 0.45f});
+      const int row = i / 12;
+      Mat4 model = at({-9.0f + float(i % 12) * 1.6f, 0.6f, -1.5f + float(row) * 0.9f}, {0.5f, 0.6f, 0.45f});
       naive.addMesh(capsule, mat, model);
       batched.addMesh(capsule, mat, model);
       Vec3 p(model[3]);
@@ -93,8 +94,9 @@ struct BenchScene {
     for (int i = 0; i < 2000; ++i) {
       Material mat;
       mat.color = Color(0.4f + 0.0003f * float(i), 0.5f, 0.6f);
+      const int layer = i / 500;  // 50 x 10 boxes a layer
       Mat4 model =
-          at({-10.0f + float(i % 50) * 0.4f, 0.2f + float(i / 50 % 10) * 0.4f, 3.0f + float(i / 500) * 0.5f},
+          at({-10.0f + float(i % 50) * 0.4f, 0.2f + float(i / 50 % 10) * 0.4f, 3.0f + float(layer) * 0.5f},
              Vec3(0.3f));
       parts.push_back({box, mat, model});
       naive.addMesh(box, mat, model);

@@ -22,13 +22,13 @@ class EnemyManagerTest : public EnemyFixture {
     return t;
   }
   std::vector<EnemyAI*> e;
-  static constexpr ENEMYTACTIC G = ENEMYTACTIC::ENGAGE, M = ENEMYTACTIC::KEEPMEDIUMDISTANCE;
+  static constexpr ENEMYTACTIC kG = ENEMYTACTIC::ENGAGE, kM = ENEMYTACTIC::KEEPMEDIUMDISTANCE;
 };
 
 TEST_F(EnemyManagerTest, TheFirstThreeRegisteredEngageAndTheRestKeepTheirDistance) {
   five();
   ASSERT_EQ(EnemyManager::enemyList.size(), 5u);
-  EXPECT_EQ(tactics(), (std::vector<ENEMYTACTIC>{G, G, G, M, M}));
+  EXPECT_EQ(tactics(), (std::vector<ENEMYTACTIC>{kG, kG, kG, kM, kM}));
   EXPECT_EQ(EnemyManager::MaxEnemyAttacking(), 3);
 }
 
@@ -48,7 +48,7 @@ TEST_F(EnemyManagerTest, AnEngagingEnemysDeathMovesTheNextOneUp) {
   ASSERT_EQ(announced.size(), 1u);
   EXPECT_EQ(announced[0], &e[1]->object());
   EXPECT_FALSE(stillListed[0]);
-  EXPECT_EQ(tactics(), (std::vector<ENEMYTACTIC>{G, G, G, G, M}));
+  EXPECT_EQ(tactics(), (std::vector<ENEMYTACTIC>{kG, kG, kG, kG, kM}));
   // The health system repeats "Death" on a further blow at 0: nothing is announced twice.
   e[1]->getComponent<HealthSystem>()->SubstractHealth(1);
   EXPECT_EQ(announced.size(), 1u);
@@ -57,13 +57,13 @@ TEST_F(EnemyManagerTest, AnEngagingEnemysDeathMovesTheNextOneUp) {
 TEST_F(EnemyManagerTest, ProvokingAnEnemyEngagesItAndDemotesTheFirstOther) {
   five();
   EnemyManager::setAgressive(&e[4]->object());
-  EXPECT_EQ(tactics(), (std::vector<ENEMYTACTIC>{M, G, G, M, G}));
+  EXPECT_EQ(tactics(), (std::vector<ENEMYTACTIC>{kM, kG, kG, kM, kG}));
   // A hit on an engaging enemy changes nothing; a hit on a distant one provokes it.
   DamageObject d = blow(hero);
   e[1]->Hit(d);
-  EXPECT_EQ(tactics(), (std::vector<ENEMYTACTIC>{M, G, G, M, G}));
+  EXPECT_EQ(tactics(), (std::vector<ENEMYTACTIC>{kM, kG, kG, kM, kG}));
   e[3]->Hit(d);
-  EXPECT_EQ(tactics(), (std::vector<ENEMYTACTIC>{M, G, G, G, G}));
+  EXPECT_EQ(tactics(), (std::vector<ENEMYTACTIC>{kM, kG, kG, kG, kG}));
 }
 
 TEST_F(EnemyManagerTest, SwitchesAndTheFightersLossReachOnlyActiveListedEnemies) {
@@ -78,7 +78,7 @@ TEST_F(EnemyManagerTest, SwitchesAndTheFightersLossReachOnlyActiveListedEnemies)
 
   EnemyManager::ForceEnemyTactic(ENEMYTACTIC::STANDSTILL);
   EXPECT_EQ(e[0]->enemyTactic, ENEMYTACTIC::STANDSTILL);
-  EXPECT_EQ(e[2]->enemyTactic, G);
+  EXPECT_EQ(e[2]->enemyTactic, kG);
 
   EnemyManager::PlayerHasDied();
   EXPECT_TRUE(EnemyManager::enemyList.empty());
@@ -97,8 +97,8 @@ TEST_F(EnemyManagerTest, DestroyedEntriesAreSkippedButStillCountInTheList) {
   EnemyManager::SetEnemyTactics();
   EXPECT_EQ(EnemyManager::enemyList.size(), 5u);
   EXPECT_EQ(EnemyManager::activeEnemies.size(), 4u);
-  EXPECT_EQ(e[3]->enemyTactic, G);
-  EXPECT_EQ(e[4]->enemyTactic, M);
+  EXPECT_EQ(e[3]->enemyTactic, kG);
+  EXPECT_EQ(e[4]->enemyTactic, kM);
   EnemyManager::RemoveEnemyFromList(nullptr);  // absent: nothing removed
   EXPECT_EQ(EnemyManager::enemyList.size(), 5u);
 }

@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
 
 // Mesa's software GL driver keeps a few allocations per screen that it never frees; LeakSanitizer
 // reports them at exit. They belong to the driver, so every test program suppresses them by module.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the sanitizer runtime looks this hook up by this exact name.
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:swrast_dri.so\n"
          "leak:libgallium\n"

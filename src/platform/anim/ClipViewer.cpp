@@ -51,7 +51,7 @@ class Sheet {
       const Color c = lerp(top, bottom, static_cast<float>(y - py) / kPanelH);
       for (int x = px; x < px + kPanelW; ++x) {
         put(x, y, c);
-        m_depth[static_cast<std::size_t>(y * m_w + x)] = 1e9f;
+        m_depth[static_cast<std::size_t>(y) * std::size_t(m_w) + std::size_t(x)] = 1e9f;
       }
     }
     for (int x = px; x < px + kPanelW; ++x) {
@@ -98,7 +98,7 @@ class Sheet {
  private:
   void put(int x, int y, Color c) {
     if (x < 0 || y < 0 || x >= m_w || y >= m_h) return;
-    auto* p = &m_rgb[static_cast<std::size_t>((y * m_w + x) * 3)];
+    auto* p = &m_rgb[(static_cast<std::size_t>(y) * std::size_t(m_w) + std::size_t(x)) * 3];
     p[0] = static_cast<unsigned char>(std::clamp(c.r, 0.0f, 1.0f) * 255.0f);
     p[1] = static_cast<unsigned char>(std::clamp(c.g, 0.0f, 1.0f) * 255.0f);
     p[2] = static_cast<unsigned char>(std::clamp(c.b, 0.0f, 1.0f) * 255.0f);
@@ -119,7 +119,7 @@ class Sheet {
         const float w2 = 1.0f - w0 - w1;
         if (w0 < 0 || w1 < 0 || w2 < 0) continue;
         const float z = w0 * a.z + w1 * b.z + w2 * c.z;
-        float& d = m_depth[static_cast<std::size_t>(y * m_w + x)];
+        float& d = m_depth[static_cast<std::size_t>(y) * std::size_t(m_w) + std::size_t(x)];
         if (z >= d) continue;
         d = z;
         put(x, y, col);

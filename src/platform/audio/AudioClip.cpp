@@ -13,7 +13,7 @@ namespace kb {
 namespace {
 
 std::atomic<uint64_t> g_nextClipId{1};
-constexpr uintmax_t kMaxFileBytes = 256u * 1024u * 1024u;
+constexpr uintmax_t kMaxFileBytes = uintmax_t{256} * 1024 * 1024;
 
 }  // namespace
 

@@ -198,7 +198,7 @@ void GlRenderer::uploadMesh(uint32_t slot, const Mesh& mesh) {
     if (vao == &m.vaoInstanced) {
       glBindBuffer(GL_ARRAY_BUFFER, m_impl->instanceBuffer);
       if (m_impl->instanceCapacity == 0) {
-        m_impl->instanceCapacity = 256 * kInstanceStride;
+        m_impl->instanceCapacity = std::size_t{256} * kInstanceStride;
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_impl->instanceCapacity), nullptr, GL_STREAM_DRAW);
       }
       for (GLuint i = 5; i <= 10; ++i) {

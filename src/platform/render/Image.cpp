@@ -4,6 +4,7 @@
 #include <stb/stb_image_write.h>
 #include <zlib.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -15,7 +16,7 @@
 namespace kb {
 
 namespace {
-uint8_t toByte(float v) { return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+uint8_t toByte(float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 constexpr int kMaxSide = 16384;
 
 // Every chunk's declared length fits in the bytes that follow it. stb_image grows its buffer to a
@@ -50,7 +51,7 @@ bool pngInflatesWithinSize(const unsigned char* data, std::size_t size) {
   z_stream z{};
   bool rawDeflate = false;  // Apple's CgBI files leave out the zlib header
   std::size_t at = 8;
-  std::vector<unsigned char> out(64 * 1024);
+  std::vector<unsigned char> out(std::size_t{64} * 1024);
   std::uint64_t produced = 0;
   bool started = false, ok = true, done = false;
   while (ok && !done && at + 12 <= size) {

@@ -71,7 +71,8 @@ void UiGridLayout::arrange(const UiBox& rect, const std::vector<UiRect*>& childr
   const Vec2 start{paddingLeft + (inner.x - block.x) * alignX(childAlignment),
                    paddingTop + (inner.y - block.y) * alignYFromTop(childAlignment)};
   for (int i = 0; i < n; ++i) {
-    const Vec2 cell{static_cast<float>(i % cols), static_cast<float>(i / cols)};
+    const int row = i / cols;
+    const Vec2 cell{static_cast<float>(i % cols), static_cast<float>(row)};
     place(*children[static_cast<std::size_t>(i)], start + cell * (cellSize + spacing), cellSize);
   }
 }

@@ -47,7 +47,7 @@ TEST_P(WavEncodingTest, DecodesSamplesRateAndLength) {
   EXPECT_DOUBLE_EQ(clip->length(), double(spec.frames) / spec.sampleRate);
   for (int f = 0; f < spec.frames; ++f) {
     for (int c = 0; c < spec.channels; ++c) {
-      const double got = clip->samples()[size_t(f * spec.channels + c)] / 32768.0;
+      const double got = clip->samples()[size_t(f) * size_t(spec.channels) + size_t(c)] / 32768.0;
       EXPECT_NEAR(got, test::wavTestValue(f, c), 0.01) << "frame " << f << " channel " << c;
     }
   }

@@ -272,7 +272,7 @@ TEST_F(AudioWorld, MixedOutputPansByTheObjectsWorldPlacement) {
   s.play();
 
   const auto levels = [&] {
-    std::vector<float> out(256 * 2);
+    std::vector<float> out(std::size_t{256} * 2);
     double left = 0, right = 0;
     for (int block = 0; block < 16; ++block) {
       engine().renderLoopback(out, 256);

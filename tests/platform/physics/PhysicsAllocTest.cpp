@@ -36,12 +36,16 @@ using namespace kb;
 TEST(PhysicsAlloc, QueriesAllocateNothingOnceWarm) {
   test::PhysicsScene scene;
   std::vector<BodyId> crowd;
-  for (int i = 0; i < 40; ++i) crowd.push_back(scene.character(Vec3(float(i % 8), 0.0f, float(i / 8))));
+  for (int i = 0; i < 40; ++i) {
+    const int row = i / 8;
+    crowd.push_back(scene.character(Vec3(float(i % 8), 0.0f, float(row))));
+  }
   scene.simulate(0.5f);
   long total = 0;
   auto queries = [&] {
     for (int i = 0; i < 40; ++i) {
-      const Vec3 p(float(i % 8), 1.0f, float(i / 8));
+      const int row = i / 8;
+      const Vec3 p(float(i % 8), 1.0f, float(row));
       total += long(scene.world.overlapSphere(p, 1.2f, kAllLayers).size());
       total += long(scene.world.overlapCapsule(p, p + Vec3(0, 1, 0), 0.8f, kAllLayers).size());
       total += long(scene.world.overlapBox(p, Vec3(1.0f), glm::angleAxis(0.3f, kUp), kAllLayers).size());
@@ -62,7 +66,8 @@ TEST(PhysicsAlloc, ColliderQueriesAllocateNothingOnceWarm) {
   ground.addComponent<BoxCollider>()->size = Vec3(40, 1, 40);
   for (int i = 0; i < 20; ++i) {
     SceneObject& o = world.createObject("Walker");
-    o.transform().setPosition(Vec3(float(i % 5), 0.0f, float(i / 5)));
+    const int row = i / 5;
+    o.transform().setPosition(Vec3(float(i % 5), 0.0f, float(row)));
     o.addComponent<RigidBody>()->freezeRotation = true;
     auto* c = o.addComponent<CapsuleCollider>();
     c->radius = 0.3f;
@@ -73,7 +78,8 @@ TEST(PhysicsAlloc, ColliderQueriesAllocateNothingOnceWarm) {
   long total = 0;
   auto queries = [&] {
     for (int i = 0; i < 20; ++i) {
-      const Vec3 p(float(i % 5), 1.0f, float(i / 5));
+      const int row = i / 5;
+      const Vec3 p(float(i % 5), 1.0f, float(row));
       total += long(Physics::overlapSphere(p, 1.2f).size());
       total += long(Physics::overlapCapsule(p, p + Vec3(0, 1, 0), 0.8f).size());
       total += long(Physics::overlapBox(p, Vec3(1.0f), glm::angleAxis(0.3f, kUp)).size());

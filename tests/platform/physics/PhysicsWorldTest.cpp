@@ -288,8 +288,10 @@ TEST(PhysicsWorld, SameInputsGiveBitIdenticalRuns) {
   auto run = [] {
     PhysicsScene scene;
     std::vector<BodyId> crowd;
-    for (int i = 0; i < 24; ++i)
-      crowd.push_back(scene.character(Vec3(float(i % 6) * 0.7f, 0.0f, float(i / 6) * 0.7f)));
+    for (int i = 0; i < 24; ++i) {
+      const int row = i / 6;
+      crowd.push_back(scene.character(Vec3(float(i % 6) * 0.7f, 0.0f, float(row) * 0.7f)));
+    }
     const BodyId zone = scene.staticBox(Vec3(2, 1, 1), Vec3(1, 2, 1), 0, true);
     // Removing and re-adding reuses slots, so handle order differs from creation order.
     scene.world.removeBody(crowd[3]);

@@ -24,20 +24,20 @@ std::vector<MeshCase> meshCases() {
   const float pi = kPi;
   return {
       {"Box", Mesh::box(Vec3(1, 2, 3)), 12, true, 6.0f, 1e-4f},
-      {"RoundedBoxChamfer", Mesh::roundedBox(Vec3(1), 0.2f, 1), 12 * 9, true, 0, 0},
-      {"RoundedBox", Mesh::roundedBox(Vec3(2, 1, 1), 0.25f, 3), 12 * 49, true,
+      {"RoundedBoxChamfer", Mesh::roundedBox(Vec3(1), 0.2f, 1), size_t{12} * 9, true, 0, 0},
+      {"RoundedBox", Mesh::roundedBox(Vec3(2, 1, 1), 0.25f, 3), size_t{12} * 49, true,
        // The inner box (1.5 × 0.5 × 0.5) grown by a ball of radius 0.25.
        0.375f + 2 * 0.25f * 1.75f + pi * 0.0625f * 2.5f + 4.0f / 3.0f * pi * 0.015625f, 0.01f},
-      {"RoundedBoxFullRadius", Mesh::roundedBox(Vec3(1), 0.5f, 4), 12 * 64, true, 4.0f / 3.0f * pi * 0.125f,
+      {"RoundedBoxFullRadius", Mesh::roundedBox(Vec3(1), 0.5f, 4), size_t{12} * 64, true, 4.0f / 3.0f * pi * 0.125f,
        0.03f},
       {"RoundedBoxZeroRadiusIsABox", Mesh::roundedBox(Vec3(1), 0, 3), 12, true, 1.0f, 1e-4f},
-      {"Capsule", Mesh::capsule(0.5f, 2.0f, 16, 6), 4 * 6 * 16, true,
+      {"Capsule", Mesh::capsule(0.5f, 2.0f, 16, 6), size_t{4} * 6 * 16, true,
        pi * 0.25f * 1.0f + 4.0f / 3.0f * pi * 0.125f, 0.05f},
-      {"CapsuleThatIsASphere", Mesh::capsule(0.5f, 0.5f, 12, 4), 4 * 4 * 12 - 2 * 12, true, 0, 0},
-      {"Cylinder", Mesh::cylinder(0.5f, 2.0f, 24), 4 * 24, true, pi * 0.25f * 2.0f, 0.015f},
-      {"Sphere", Mesh::sphere(1.0f, 24, 16), 2 * 24 * 15, true, 4.0f / 3.0f * pi, 0.03f},
-      {"SphereMinimal", Mesh::sphere(1.0f, 3, 2), 2 * 3 * 1, true, 0, 0},
-      {"Plane", Mesh::plane(Vec2(4, 2), 3), 2 * 9, false, 0, 0},
+      {"CapsuleThatIsASphere", Mesh::capsule(0.5f, 0.5f, 12, 4), size_t{4} * 4 * 12 - size_t{2} * 12, true, 0, 0},
+      {"Cylinder", Mesh::cylinder(0.5f, 2.0f, 24), size_t{4} * 24, true, pi * 0.25f * 2.0f, 0.015f},
+      {"Sphere", Mesh::sphere(1.0f, 24, 16), size_t{2} * 24 * 15, true, 4.0f / 3.0f * pi, 0.03f},
+      {"SphereMinimal", Mesh::sphere(1.0f, 3, 2), size_t{2} * 3 * 1, true, 0, 0},
+      {"Plane", Mesh::plane(Vec2(4, 2), 3), size_t{2} * 9, false, 0, 0},
       {"Quad", Mesh::quad(), 2, false, 0, 0},
   };
 }

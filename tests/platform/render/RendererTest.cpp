@@ -50,7 +50,7 @@ TEST(Renderer, InstancingGroupsItemsByMeshTextureAndLitFlag) {
   for (const auto& g : plan.groups) total += g.count;
   EXPECT_EQ(total, 22u);
   EXPECT_EQ(r.stats().drawCalls, 1 + 4) << "sky + one call per group";
-  EXPECT_EQ(size_t(r.stats().triangles), 12 * 12 + 10 * r.meshTriangles(sphere));
+  EXPECT_EQ(size_t(r.stats().triangles), size_t{12} * 12 + 10 * r.meshTriangles(sphere));
   // Per-instance colour survives grouping.
   bool sawDarkRed = false;
   for (const auto& inst : plan.instances)
@@ -121,7 +121,7 @@ TEST(Renderer, StaticBatchMergesPartsPerMaterialKindAndCell) {
     triangles += g.indices.size() / 3;
     for (uint32_t i : g.indices) ASSERT_LT(i, g.vertices.size());
   }
-  EXPECT_EQ(triangles, 20 * 12 + 20 * r.meshTriangles(cyl) + 12);
+  EXPECT_EQ(triangles, size_t{20} * 12 + 20 * r.meshTriangles(cyl) + 12);
   // Positions are baked in world space, material colour into the vertices.
   int litCells = 0;
   for (const auto& g : groups) {
@@ -201,8 +201,10 @@ TEST(Renderer, SteadyFramesReuseTheirStorage) {
   DrawList list;
   auto fill = [&] {
     list.clear();
-    for (int i = 0; i < 300; ++i)
-      list.addMesh(box, colour(Color(1, 0, 0)), at({float(i % 20), 0, 10.0f + i / 20}));
+    for (int i = 0; i < 300; ++i) {
+      const int row = i / 20;
+      list.addMesh(box, colour(Color(1, 0, 0)), at({float(i % 20), 0, 10.0f + float(row)}));
+    }
     for (int i = 0; i < 50; ++i) list.addBlobShadow({float(i % 10), 0, 12}, 0.5f);
   };
   fill();

@@ -5,6 +5,7 @@
 
 #include <csignal>
 
+#include <bit>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -134,7 +135,7 @@ TEST(SettingsStore, EachTypeRoundTripsUnderAwkwardKeysAcrossARestart) {
     float f = store->getFloat("f" + keys[i], 42.0f);
     float want = floats[i % floats.size()];
     // Bit-exact, so -0.0 and the last bit of the mantissa count.
-    EXPECT_EQ(std::memcmp(&f, &want, sizeof f), 0) << f << " != " << want;
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(f), std::bit_cast<std::uint32_t>(want)) << f << " != " << want;
     EXPECT_EQ(store->getString("t" + keys[i], "?"), texts[i % texts.size()]);
   }
   EXPECT_TRUE(log.lines().empty()) << log.text();

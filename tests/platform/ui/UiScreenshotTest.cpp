@@ -122,8 +122,9 @@ TEST(UiScreenshot, UiTestSceneDrawsEveryElement) {
   glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, shot.rgba.data());
   // GL rows run bottom to top.
   for (int y = 0; y < kH / 2; ++y)
-    std::swap_ranges(shot.rgba.begin() + y * kW * 4, shot.rgba.begin() + (y + 1) * kW * 4,
-                     shot.rgba.begin() + (kH - 1 - y) * kW * 4);
+    std::swap_ranges(shot.rgba.begin() + std::ptrdiff_t{y} * kW * 4,
+                     shot.rgba.begin() + std::ptrdiff_t{y + 1} * kW * 4,
+                     shot.rgba.begin() + std::ptrdiff_t{kH - 1 - y} * kW * 4);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 
   const std::filesystem::path dir = KB_SCREENSHOT_DIR;
