@@ -156,14 +156,16 @@ def panels():
         button("Resume", "RESUME", (-250, -250), (420, 150), GREEN, "Panels", "btnResume"),
         button("Restart", "RESTART", (250, -250), (420, 150), RED, "Panels", "btnResetGame"),
     ])
-    def popup(name, title, body, action, label_path=None):
+    def popup(name, title, body, action, op=None):
         """One shop pop-up: its title, a line (the price or the level), the action and a close button.
-        The action's purchase step is the shop's; it binds the button when it exists."""
+        An action without an operation here is bound by the shop (the diamond purchase)."""
+        clicks = [{"target": "Panels", "operation": op}] if op else []
         return obj(name, rect(stretch=0), children=[
             obj("Title", rect((0, 250), (900, 140)), text(title, 120, "BebasNeue", GOLD, outline=3)),
             obj("Text", rect((0, 90), (900, 110)), text(body, 80, "BebasNeue")),
             obj("Action", rect((0, -90), (520, 150)), image(GREEN, "Button", sliced=True, scale=0.8),
-                              {"type": "UiButton"}, children=[obj("Label", rect(stretch=0), text(action, 60, "BebasNeue"))]),
+                              {"type": "UiButton", "fields": {"onClick": clicks}},
+                              children=[obj("Label", rect(stretch=0), text(action, 60, "BebasNeue"))]),
             button("Close", "CLOSE", (0, -280), (420, 140), RED, "Panels", "btnExit", 56),
         ], active=False)
 
@@ -171,10 +173,10 @@ def panels():
     popups = obj("PopUps", rect(stretch=0), children=[
         obj("Box", rect((0, -OFF_TOP), (1120, 820)), image(SOLID, "Rounded", sliced=True, scale=0.8, hit=True), children=[
             obj("Outline", rect(stretch=0), image([1, 0.86, 0.3, 0.9], "RoundedOutline", sliced=True, scale=0.8, hit=False)),
-            popup("CharAds", "UNLOCK FIGHTER", "Watch one video", "WATCH"),
+            popup("CharAds", "UNLOCK FIGHTER", "Watch one video", "WATCH", "btnCharAds_unlock"),
             popup("CharDiamond", "UNLOCK FIGHTER", "0", "BUY"),
-            popup("CharLevel", "LOCKED", "Level 1", "OK"),
-            popup("DiamondAds", "MORE DIAMONDS", "Watch one video", "WATCH"),
+            popup("CharLevel", "LOCKED", "Level 1", "OK", "btnExit"),
+            popup("DiamondAds", "MORE DIAMONDS", "Watch one video", "WATCH", "btn_AddDiamon_Reward"),
         ])])
     return obj("Panels", canvas(30), {"type": "UiRect"},
                {"type": "Animator", "fields": {"controller": "anim/controllers/Panels.json"}},

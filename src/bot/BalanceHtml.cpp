@@ -143,16 +143,17 @@ void BalanceHtml::write(std::ostream& out, int variant, const std::vector<Balanc
     return;
   }
   out << "<h2>Difficulty curve</h2>\n";
-  curve(out, "Win rate", sums, fighters, 100, "%", [](const BalanceSummary& s) { return 100 * s.winRate; });
+  curve(out, "Win rate", sums, fighters, 100, "%",
+        [](const BalanceSummary& s) { return s.ran() ? 100 * s.winRate : -1; });
   curve(out, "Health left (mean, % of start)", sums, fighters, 100, "%",
-        [](const BalanceSummary& s) { return 100 * s.meanHpLeftShare; });
+        [](const BalanceSummary& s) { return s.ran() ? 100 * s.meanHpLeftShare : -1; });
   double topTime = 0, topBlows = 0;
   for (const auto& s : sums)
     topTime = std::max(topTime, s.medianClear), topBlows = std::max(topBlows, s.meanTaken);
   curve(out, "Time to clear (median of won runs)", sums, fighters, std::ceil(topTime / 10) * 10, " s",
         [](const BalanceSummary& s) { return s.medianClear; });
   curve(out, "Blows taken (mean)", sums, fighters, std::ceil(topBlows / 5) * 5, "",
-        [](const BalanceSummary& s) { return s.meanTaken; });
+        [](const BalanceSummary& s) { return s.ran() ? s.meanTaken : -1; });
 
   out << "<h2>Summary</h2>\n<table><tr><th>level</th><th>fighter</th><th>runs</th><th>won</th><th>lost</th>"
          "<th>undecided</th><th>failed</th><th>win rate</th><th>median clear</th><th>health left</th>"
@@ -160,10 +161,13 @@ void BalanceHtml::write(std::ostream& out, int variant, const std::vector<Balanc
   for (const auto& s : sums)
     out << fmt::format(
         "<tr><td>{}</td><td class=\"n\">{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}</td>"
-        "<td>{:.0f}%</td><td>{}</td><td>{:.0f}%</td><td>{:.1f}</td><td>{:.1f}</td></tr>\n",
-        s.level, escape(s.fighter), s.runs, s.won, s.lost, s.undecided, s.failed, 100 * s.winRate,
-        s.medianClear < 0 ? std::string("&ndash;") : fmt::format("{:.1f} s", s.medianClear),
-        100 * s.meanHpLeftShare, s.meanTaken, s.meanBlocked);
+        "<td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}</td></tr>\n",
+        s.level, escape(s.fighter), s.runs, s.won, s.lost, s.undecided, s.failed,
+        BalanceSummary::shown(s.ran(), 100 * s.winRate, 0, "%", "&ndash;"),
+        BalanceSummary::shown(s.medianClear >= 0, s.medianClear, 1, " s", "&ndash;"),
+        BalanceSummary::shown(s.ran(), 100 * s.meanHpLeftShare, 0, "%", "&ndash;"),
+        BalanceSummary::shown(s.ran(), s.meanTaken, 1, "", "&ndash;"),
+        BalanceSummary::shown(s.ran(), s.meanBlocked, 1, "", "&ndash;"));
   out << "</table>\n";
 
   out << "<h2>Runs by level and fighter</h2>\n";

@@ -259,10 +259,13 @@ int BalanceLab::run(const BalanceOptions& requested) {
   std::printf("%-6s %-10s %5s %5s %9s %12s %12s %7s %8s\n", "level", "fighter", "runs", "won", "win rate",
               "median clear", "health left", "taken", "blocked");
   for (const BalanceSummary& s : BalanceSummary::of(runs))
-    std::printf("%-6d %-10s %5d %5d %8.0f%% %12s %11.0f%% %7.1f %8.1f\n", s.level, s.fighter.c_str(), s.runs,
-                s.won, 100 * s.winRate,
-                s.medianClear < 0 ? "-" : fmt::format("{:.1f} s", s.medianClear).c_str(),
-                100 * s.meanHpLeftShare, s.meanTaken, s.meanBlocked);
+    std::printf("%-6d %-10s %5d %5d %9s %12s %12s %7s %8s%s\n", s.level, s.fighter.c_str(), s.runs, s.won,
+                BalanceSummary::shown(s.ran(), 100 * s.winRate, 0, "%", "-").c_str(),
+                BalanceSummary::shown(s.medianClear >= 0, s.medianClear, 1, " s", "-").c_str(),
+                BalanceSummary::shown(s.ran(), 100 * s.meanHpLeftShare, 0, "%", "-").c_str(),
+                BalanceSummary::shown(s.ran(), s.meanTaken, 1, "", "-").c_str(),
+                BalanceSummary::shown(s.ran(), s.meanBlocked, 1, "", "-").c_str(),
+                s.failed ? fmt::format("  ({} failed)", s.failed).c_str() : "");
   if (wrote) std::printf("BALANCE: report in %s (balance.csv, balance.html)\n", dir.string().c_str());
   return !wrote ? 1 : failed > 0 ? 1 : 0;
 }

@@ -1,5 +1,7 @@
 #include "bot/BalanceSummary.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 std::vector<BalanceSummary> BalanceSummary::of(const std::vector<BalanceRun>& runs) {
@@ -57,4 +59,9 @@ std::vector<BalanceSummary> BalanceSummary::of(const std::vector<BalanceRun>& ru
       out.push_back(std::move(s));
     }
   return out;
+}
+
+std::string BalanceSummary::shown(bool any, double value, int decimals, const char* suffix,
+                                  const char* none) {
+  return any ? fmt::format("{:.{}f}{}", value, decimals, suffix) : std::string(none);
 }

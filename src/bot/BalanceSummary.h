@@ -16,6 +16,12 @@ struct BalanceSummary {
   double meanHpLeftShare = 0;  ///< health left / health at the start, over runs that ran (lost: 0)
   double meanTaken = 0, meanBlocked = 0;
 
+  /// Runs that came to a result (won, lost or undecided); the rates mean nothing when it is 0.
+  int ran() const { return runs - failed; }
+
+  /// `value` with `decimals` and `suffix` ("61%"), or `none` when there is nothing to show.
+  static std::string shown(bool any, double value, int decimals, const char* suffix, const char* none);
+
   /// One summary per (level, fighter) in `runs`, by level, then in the order fighters first appear.
   static std::vector<BalanceSummary> of(const std::vector<BalanceRun>& runs);
 };

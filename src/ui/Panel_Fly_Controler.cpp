@@ -1,6 +1,7 @@
 #include "ui/Panel_Fly_Controler.h"
 
 #include "audio/SoundManager.h"
+#include "game/AdLinks.h"
 #include "game/GLOBAL_VALUE.h"
 #include "platform/anim/Animator.h"
 #include "platform/content/SceneLoader.h"
@@ -28,6 +29,8 @@ void Panel_Fly_Controler::describe(kb::TypeBuilder<Panel_Fly_Controler>& t) {
       .op("Show_Panel_CharDiamond", &Panel_Fly_Controler::Show_Panel_CharDiamond)
       .op("Show_Panel_CharLevel", &Panel_Fly_Controler::Show_Panel_CharLevel)
       .op("Show_Panel_DiamondAds", &Panel_Fly_Controler::Show_Panel_DiamondAds)
+      .op("btnCharAds_unlock", &Panel_Fly_Controler::btnCharAds_unlock)
+      .op("btn_AddDiamon_Reward", &Panel_Fly_Controler::btn_AddDiamon_Reward)
       .op("btnExit", &Panel_Fly_Controler::btnExit)
       .op("Disable_All_Panel", &Panel_Fly_Controler::Disable_All_Panel)
       .op("FlyUp", &Panel_Fly_Controler::FlyUp)
@@ -118,6 +121,24 @@ void Panel_Fly_Controler::Show_Panel_DiamondAds() {
   setActive(Panel_DiamondAds, true);
 }
 
+namespace {
+// The reward is granted by the ad controller's dispatch when the video completes.
+bool askForRewardedVideo(int rewardCode) {
+  if (!AdLinks::showRewardVideo) return false;  // no ad controller in this run: the pop-up stays
+  GLOBAL_VALUE::RewardChoose(rewardCode);
+  AdLinks::ShowRewardVideo();
+  return true;
+}
+}  // namespace
+
+void Panel_Fly_Controler::btnCharAds_unlock() {
+  if (askForRewardedVideo(GLOBAL_VALUE::kRewardUnlockFighter)) FlyUp_return();
+}
+
+void Panel_Fly_Controler::btn_AddDiamon_Reward() {
+  if (askForRewardedVideo(GLOBAL_VALUE::kRewardDiamonds)) FlyUp_return();
+}
+
 void Panel_Fly_Controler::btnExit() { FlyUp_return(); }
 
 void Panel_Fly_Controler::Disable_All_Panel() {
@@ -167,7 +188,7 @@ kb::Routine Panel_Fly_Controler::hideAfterLeaving() {
 }
 
 void Panel_Fly_Controler::btnResetGame() {
-  // The ad controller's paced interstitial joins here when ads are in the build.
+  if (AdLinks::showNormalAd) AdLinks::ShowNormalAd();  // paced by the ad controller
   world().clock().setTimeScale(1.0f);
   if (!kb::loadBuildIndex(world(), world().sceneBuildIndex())) kb::loadScene(world(), world().sceneName());
 }

@@ -47,6 +47,10 @@ class Panel_Fly_Controler : public kb::Behaviour {
   void Show_Panel_CharDiamond(int diamond);
   void Show_Panel_CharLevel(int level);
   void Show_Panel_DiamondAds();
+  /// The video pop-ups' buttons: with an ad controller in the run, store the reward code (1 unlock the
+  /// shop's fighter, 2 diamonds), ask for a rewarded video and close the pop-up; without one, nothing.
+  void btnCharAds_unlock();
+  void btn_AddDiamon_Reward();
   void btnExit();
   void Disable_All_Panel();
 

@@ -157,6 +157,9 @@ TEST(BalanceReport, SummaryFoldsRunsPerLevelAndFighter) {
   EXPECT_EQ(sums[2].failed, 1);
   EXPECT_DOUBLE_EQ(sums[2].winRate, 0);  // a failed run is no result
   EXPECT_DOUBLE_EQ(sums[2].medianClear, -1);
+  // What the table shows: a figure, or a dash for a row with nothing that ran.
+  EXPECT_EQ(BalanceSummary::shown(sums[0].ran() > 0, 100 * sums[0].winRate, 0, "%", "-"), "67%");
+  EXPECT_EQ(BalanceSummary::shown(sums[2].ran() > 0, 100 * sums[2].winRate, 0, "%", "-"), "-");
 }
 
 TEST(BalanceReport, CsvRowsQuoteTextsAndPageIsSelfContained) {

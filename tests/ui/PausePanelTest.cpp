@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/SoundManager.h"
+#include "game/AdLinks.h"
 #include "game/GLOBAL_VALUE.h"
 #include "game/LevelFixture.h"
 #include "platform/anim/Animator.h"
@@ -150,6 +151,34 @@ TEST_F(PausePanel, ThePopUpsRiseWithTheirTextAndLeaveOnExit) {
   panels().Disable_All_Panel();
   EXPECT_FALSE(panels().Panel_CharLevel.get()->activeSelf());
   EXPECT_FALSE(panels().Panel_Background.get()->activeSelf());
+}
+
+TEST_F(PausePanel, TheVideoButtonsStoreTheRewardAndAskForAVideoOnlyWithAnAdController) {
+  load();
+  GLOBAL_VALUE::RewardChoose(0);
+  panels().Show_Panel_DiamondAds();
+  panels().btn_AddDiamon_Reward();
+  EXPECT_EQ(state(), "Up") << "no ad controller: the pop-up stays";
+  EXPECT_EQ(GLOBAL_VALUE::RewardChoose(), 0);
+
+  int videos = 0;
+  AdLinks::showRewardVideo = [&] {
+    ++videos;
+    return true;
+  };
+  struct Case {
+    void (Panel_Fly_Controler::*button)();
+    int reward;
+  };
+  for (const Case& c : {Case{&Panel_Fly_Controler::btnCharAds_unlock, GLOBAL_VALUE::kRewardUnlockFighter},
+                        Case{&Panel_Fly_Controler::btn_AddDiamon_Reward, GLOBAL_VALUE::kRewardDiamonds}}) {
+    panels().Show_Panel_CharAds();
+    (panels().*c.button)();
+    EXPECT_EQ(GLOBAL_VALUE::RewardChoose(), c.reward);
+    EXPECT_EQ(state(), "Up_return");
+  }
+  EXPECT_EQ(videos, 2);
+  AdLinks::clear();
 }
 
 }  // namespace
