@@ -68,7 +68,7 @@ void GoToScene::OnClick_NextScene() {
   kb::loadBuildIndex(world(), next);
 }
 
-void GoToScene::Set_timeScale(float _T) { world().clock().setTimeScale(_T); }
+void GoToScene::Set_timeScale(float scale) { world().clock().setTimeScale(scale); }
 
 void GoToScene::Toggle_Music(bool _isEnable) {
   SoundManager* s = SoundManager::instance.get();
