@@ -37,4 +37,6 @@ class FighterBot {
   std::int64_t m_nextPress = 0;  // frame of the next combat press
   int m_comboStep = 0;
   bool m_defending = false;
+  double m_defendSince = 0;   // game time the current defence began
+  double m_counterUntil = 0;  // game time until which threats are ignored (a counter after a long defence)
 };
