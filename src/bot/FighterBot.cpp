@@ -1,5 +1,6 @@
 #include "bot/FighterBot.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -20,9 +21,10 @@
 #include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsLayers.h"
 #include "player/InputManager.h"
-#include "player/PlayerMovement.h"
 #include "player/UIButton.h"
 #include "player/UIJoystick.h"
+#include "player/PlayerCombat.h"
+#include "player/PlayerMovement.h"
 
 namespace {
 
@@ -34,6 +36,7 @@ constexpr double kThreatWindow = 0.45;  // seconds after an enemy's attack start
 constexpr double kLongestDefence = 2.0;  // seconds
 constexpr double kCounterTime = 0.6;     // seconds
 constexpr float kPitMargin = 0.6f;       // how far the bot keeps from the edge of a pit
+constexpr float kSafeLiftDistance = 3.0f;  // no other enemy this near when the bot lifts
 
 void setDefend(bool on) { InputManager::OnDefendButtonPress(on); }
 
@@ -49,8 +52,7 @@ const kb::BoxCollider* pitAt(kb::World& w, float x, float z) {
     const auto* c = k->getComponent<kb::BoxCollider>();
     if (!c) continue;
     const kb::Bounds b = c->bounds();
-    if (x > b.min.x - kPitMargin && x < b.max.x + kPitMargin && z > b.min.z - kPitMargin &&
-        z < b.max.z + kPitMargin)
+    if (x > b.min.x - kPitMargin && x < b.max.x + kPitMargin && z > b.min.z - kPitMargin && z < b.max.z + kPitMargin)
       return c;
   }
   return nullptr;
@@ -70,6 +72,44 @@ void walk(kb::World& w, kb::Vec3 f, kb::Vec2 dir) {
 }
 
 }  // namespace
+
+bool FighterBot::liftAndThrow(kb::World& world, kb::SceneObject& fighter, const EnemyAI* target) {
+  auto* combat = fighter.getComponent<PlayerCombat>();
+  const auto* unit = fighter.getComponent<UnitState>();
+  if (!combat || !unit || combat->isDead) return false;
+  const UNITSTATE state = unit->currentState;
+  const std::int64_t frame = world.clock().frameCount();
+  // Carrying: turn toward the nearest other enemy (or keep the facing) and throw it there.
+  if (state == UNITSTATE::PK_PICKED_IDLE || state == UNITSTATE::PK_PICKED_WAKING) {
+    const kb::SceneObject* carried = combat->carriedEnemy();
+    const float fx = fighter.transform().position().x;
+    const EnemyAI* aim = nullptr;
+    float best = std::numeric_limits<float>::max();
+    for (EnemyAI* e : world.findComponents<EnemyAI>()) {
+      if (e->isDead || &e->object() == carried || !e->object().activeInHierarchy()) continue;
+      const float d = std::fabs(e->transform().position().x - fx);
+      if (d < best) best = d, aim = e;
+    }
+    const DIRECTION facing = combat->currentDirection;
+    if (aim && !isFacingTarget(fx, facing, aim->transform().position().x)) {
+      InputManager::InputEvent(kb::Vec2(aim->transform().position().x < fx ? 1.0f : -1.0f, 0.0f));
+      return true;
+    }
+    InputManager::InputEvent(kb::Vec2(0.0f));
+    if (frame >= m_nextPress) {
+      InputManager::CombatInputEvent(INPUTACTION::PK_THROW);
+      ++throwsMade;
+      m_nextPress = frame + 20;
+    }
+    return true;
+  }
+  // Lifting or throwing: the clip decides when it ends.
+  if (state == UNITSTATE::PK_PICKUP || state == UNITSTATE::PK_THROW) {
+    InputManager::InputEvent(kb::Vec2(0.0f));
+    return true;
+  }
+  return false;
+}
 
 void FighterBot::tick(kb::World& world) {
   // The bot holds the controls: a scene's InputManager would raise its own (idle) movement event every
@@ -105,6 +145,7 @@ void FighterBot::tick(kb::World& world) {
 
   auto* move = fighter->getComponent<PlayerMovement>();
   DIRECTION facing = move ? move->currentDirection : DIRECTION::Right;
+  if (liftAndThrow(world, *fighter, target)) return;
   if (now < m_counterUntil) threat = nullptr;
   // A blow is blocked only from the front: turn to a threat behind first, then hold defend.
   const bool block = threat && isFacingTarget(f.x, facing, threat->transform().position().x);
@@ -161,6 +202,25 @@ void FighterBot::tick(kb::World& world) {
     return;
   }
   InputManager::InputEvent(kb::Vec2(0.0f));
+  if (frame >= m_nextPress && target->enemyState == UNITSTATE::KNOCKDOWNGROUNDED) {
+    // An enemy lying in reach is lifted (and thrown at the others) the first time it lies there, when no
+    // other enemy stands close enough to strike during the lift; otherwise it gets the ground attack.
+    const auto* combat = fighter->getComponent<PlayerCombat>();
+    bool crowded = false;
+    for (EnemyAI* e : world.findComponents<EnemyAI>())
+      if (e != target && !e->isDead && e->object().activeInHierarchy() &&
+          glm::length(e->transform().position() - f) < kSafeLiftDistance)
+        crowded = true;
+    const bool liftedBefore = std::any_of(m_lifted.begin(), m_lifted.end(),
+                                          [target](const kb::Ref<kb::SceneObject>& r) { return r == &target->object(); });
+    if (!liftedBefore && !crowded && combat && combat->isEnemyDown_inRange) {
+      m_lifted.emplace_back(&target->object());
+      InputManager::CombatInputEvent(INPUTACTION::PK_PICKUP);
+      ++liftsTried;
+      m_nextPress = frame + 20;
+      return;
+    }
+  }
   if (frame >= m_nextPress) {
     // Three punches, then two kicks; lying enemies get punched (the fighter turns it into a ground attack).
     bool kick = target->enemyState != UNITSTATE::KNOCKDOWNGROUNDED && m_comboStep % 5 >= 3;
@@ -264,35 +324,30 @@ std::string FighterBot::outcome(kb::World& world) {
   if (v.isLevel) {
     const int level = runState().level > 0 ? runState().level : GLOBAL_VALUE::currentLevel();
     if (v.gameOver)
-      return fmt::format(
-          "BOT: lost level {} after {:.1f} s: the fighter died in wave {} of {}, {} enemies down", level, s,
-          std::min(v.wave + 1, v.waves), v.waves, t.dead);
+      return fmt::format("BOT: lost level {} after {:.1f} s: the fighter died in wave {} of {}, {} enemies down",
+                         level, s, std::min(v.wave + 1, v.waves), v.waves, t.dead);
     if (v.cleared)
-      return fmt::format(
-          "BOT: won level {} after {:.1f} s: all {} waves cleared, {} enemies down, the fighter at "
-          "{}/{} HP",
-          level, s, v.waves, t.dead, t.hp, t.maxHp);
+      return fmt::format("BOT: won level {} after {:.1f} s: all {} waves cleared, {} enemies down, the fighter at "
+                         "{}/{} HP",
+                         level, s, v.waves, t.dead, t.hp, t.maxHp);
     return fmt::format("BOT: undecided in level {} after {:.1f} s: wave {} of {}, {} enemies down", level, s,
                        std::min(v.wave + 1, v.waves), v.waves, t.dead);
   }
-  if (!t.fighter)
-    return fmt::format("BOT: undecided after {:.1f} s: no fighter in scene '{}'", s, world.sceneName());
+  if (!t.fighter) return fmt::format("BOT: undecided after {:.1f} s: no fighter in scene '{}'", s, world.sceneName());
   if (t.hp == 0)
-    return fmt::format("BOT: lost after {:.1f} s: the fighter died with {} of {} enemies down", s, t.dead,
-                       t.enemies);
+    return fmt::format("BOT: lost after {:.1f} s: the fighter died with {} of {} enemies down", s, t.dead, t.enemies);
   if (t.enemies > 0 && t.dead == t.enemies)
-    return fmt::format("BOT: won after {:.1f} s: all {} enemies down, the fighter at {}/{} HP", s, t.enemies,
-                       t.hp, t.maxHp);
-  return fmt::format("BOT: undecided after {:.1f} s: {} of {} enemies down, the fighter at {}/{} HP", s,
-                     t.dead, t.enemies, t.hp, t.maxHp);
+    return fmt::format("BOT: won after {:.1f} s: all {} enemies down, the fighter at {}/{} HP", s, t.enemies, t.hp,
+                       t.maxHp);
+  return fmt::format("BOT: undecided after {:.1f} s: {} of {} enemies down, the fighter at {}/{} HP", s, t.dead,
+                     t.enemies, t.hp, t.maxHp);
 }
 
 void FighterBot::installInRunner() {
   static FighterBot bot;
   kb::RunHooks::onFrameEnd().push_back([](kb::World& w) {
     RunState& run = runState();
-    if (run.decidedAt < 0 && GameManager::instance && run.level == 0)
-      run.level = GLOBAL_VALUE::currentLevel();
+    if (run.decidedAt < 0 && GameManager::instance && run.level == 0) run.level = GLOBAL_VALUE::currentLevel();
     bot.tick(w);
     tally(w);  // notes enemies as they appear
     if (run.decidedAt < 0 && decided(w)) {
@@ -313,8 +368,7 @@ void FighterBot::installInRunner() {
     if (run.level > 0)
       line += fmt::format("; stored currentLevel {}, levelReach {}", GLOBAL_VALUE::currentLevel(),
                           GLOBAL_VALUE::levelReach());
-    if (run.decidedAt >= 0 && w.sceneName() != run.scene)
-      line += fmt::format("; next scene {}", w.sceneName());
+    if (run.decidedAt >= 0 && w.sceneName() != run.scene) line += fmt::format("; next scene {}", w.sceneName());
     kb::logInfo(line);
     std::printf("%s\n", line.c_str());
     seenEnemies().clear();
