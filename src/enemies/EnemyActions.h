@@ -154,8 +154,8 @@ class EnemyActions : public kb::Behaviour, public IDamagable<DamageObject> {
   void Throw_Me_Push_OnUpdate();
   /// Landing after a throw or a drop; runs on the fighter's behaviour, `inflictor` is the fighter.
   kb::Routine KnockDownSequence_An(kb::Ref<kb::SceneObject> inflictor);
-  /// Landing fix-up: at most `_DisMax` from the target, back at depth `_PosZ`.
-  void Check_Teleport_OnGround(float _DisMax, float _PosZ);
+  /// Landing fix-up: at most `disMax` from the target, back at depth `posZ`.
+  void Check_Teleport_OnGround(float disMax, float posZ);
   /// Lets go of the carrying bone and gives the body back to the physics (collider, dynamic body,
   /// damage, shadow). Nothing when the enemy hangs from nothing.
   void DetachFromCarrier();

@@ -209,18 +209,18 @@ kb::Routine EnemyActions::KnockDownSequence_An(kb::Ref<kb::SceneObject> inflicto
   schedule<&EnemyActions::Ready>(standUpTime);
 }
 
-void EnemyActions::Check_Teleport_OnGround(float _DisMax, float _PosZ) {
+void EnemyActions::Check_Teleport_OnGround(float disMax, float posZ) {
   kb::SceneObject* t = target.get();
-  if (t && distance > _DisMax) {
+  if (t && distance > disMax) {
     const kb::Vec3 tp = t->transform().position();
     kb::Vec3 away = transform().position() - tp;
     const float l = glm::length(away);
     if (l > 1e-6f) {
-      const kb::Vec3 newPos = tp + away / l * _DisMax;
+      const kb::Vec3 newPos = tp + away / l * disMax;
       transform().setPosition(newPos);
       kb::logInfo("Check_Teleport_OnGround, newPos = ({}, {}, {})", newPos.x, newPos.y, newPos.z);
     }
   }
   const kb::Vec3 p = transform().position();
-  if (p.z != _PosZ) transform().setPosition(kb::Vec3(p.x, p.y, _PosZ));
+  if (p.z != posZ) transform().setPosition(kb::Vec3(p.x, p.y, posZ));
 }
