@@ -133,6 +133,8 @@ def fighter(name, spec):
                                isGroundAttack=True),
         "PK_Picking": move("PK_Picking", 0, 0.75, 0.3, "", 1.2, 0.6, 0.5),
         "PK_Throw": move("PK_Throw", 10, 0.62, 0.3, "HeavyHit", 1.2, 0.8, 1.0),
+        # Our enemies weigh about 1 kg: at 50 per unit of push they would fly ten metres up, off the screen.
+        "ThrowForceScale": 15,
         "hitVoiceSFX": v["hitVoiceSFX"],
         "knockdownVoiceSFX": v["knockdownVoiceSFX"],
         "DeathVoiceSFX": v["DeathVoiceSFX"],

@@ -1,5 +1,6 @@
 #include "bot/FighterBot.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -22,6 +23,7 @@
 #include "player/InputManager.h"
 #include "player/UIButton.h"
 #include "player/UIJoystick.h"
+#include "player/PlayerCombat.h"
 #include "player/PlayerMovement.h"
 
 namespace {
@@ -29,7 +31,12 @@ namespace {
 constexpr float kStrikeDistance = 1.0f;  // x distance the bot fights from
 constexpr float kDepthTolerance = 0.25f;
 constexpr double kThreatWindow = 0.45;  // seconds after an enemy's attack starts
+// A group that takes turns attacking keeps a threat in sight for ever; a bot that only blocks then
+// never wins or loses. After this long in defence it strikes back for a moment, as a player would.
+constexpr double kLongestDefence = 2.0;  // seconds
+constexpr double kCounterTime = 0.6;     // seconds
 constexpr float kPitMargin = 0.6f;       // how far the bot keeps from the edge of a pit
+constexpr float kSafeLiftDistance = 3.0f;  // no other enemy this near when the bot lifts
 
 void setDefend(bool on) { InputManager::OnDefendButtonPress(on); }
 
@@ -66,6 +73,44 @@ void walk(kb::World& w, kb::Vec3 f, kb::Vec2 dir) {
 
 }  // namespace
 
+bool FighterBot::liftAndThrow(kb::World& world, kb::SceneObject& fighter, const EnemyAI* target) {
+  auto* combat = fighter.getComponent<PlayerCombat>();
+  const auto* unit = fighter.getComponent<UnitState>();
+  if (!combat || !unit || combat->isDead) return false;
+  const UNITSTATE state = unit->currentState;
+  const std::int64_t frame = world.clock().frameCount();
+  // Carrying: turn toward the nearest other enemy (or keep the facing) and throw it there.
+  if (state == UNITSTATE::PK_PICKED_IDLE || state == UNITSTATE::PK_PICKED_WAKING) {
+    const kb::SceneObject* carried = combat->carriedEnemy();
+    const float fx = fighter.transform().position().x;
+    const EnemyAI* aim = nullptr;
+    float best = std::numeric_limits<float>::max();
+    for (EnemyAI* e : world.findComponents<EnemyAI>()) {
+      if (e->isDead || &e->object() == carried || !e->object().activeInHierarchy()) continue;
+      const float d = std::fabs(e->transform().position().x - fx);
+      if (d < best) best = d, aim = e;
+    }
+    const DIRECTION facing = combat->currentDirection;
+    if (aim && !isFacingTarget(fx, facing, aim->transform().position().x)) {
+      InputManager::InputEvent(kb::Vec2(aim->transform().position().x < fx ? 1.0f : -1.0f, 0.0f));
+      return true;
+    }
+    InputManager::InputEvent(kb::Vec2(0.0f));
+    if (frame >= m_nextPress) {
+      InputManager::CombatInputEvent(INPUTACTION::PK_THROW);
+      ++throwsMade;
+      m_nextPress = frame + 20;
+    }
+    return true;
+  }
+  // Lifting or throwing: the clip decides when it ends.
+  if (state == UNITSTATE::PK_PICKUP || state == UNITSTATE::PK_THROW) {
+    InputManager::InputEvent(kb::Vec2(0.0f));
+    return true;
+  }
+  return false;
+}
+
 void FighterBot::tick(kb::World& world) {
   // The bot holds the controls: a scene's InputManager would raise its own (idle) movement event every
   // frame and undo the bot's, so it is switched off while the bot plays (a person plays without --bot).
@@ -100,12 +145,21 @@ void FighterBot::tick(kb::World& world) {
 
   auto* move = fighter->getComponent<PlayerMovement>();
   DIRECTION facing = move ? move->currentDirection : DIRECTION::Right;
+  if (liftAndThrow(world, *fighter, target)) return;
+  if (now < m_counterUntil) threat = nullptr;
   // A blow is blocked only from the front: turn to a threat behind first, then hold defend.
   const bool block = threat && isFacingTarget(f.x, facing, threat->transform().position().x);
   if (block != m_defending) {
     setDefend(block);
     m_defending = block;
     blocks += block ? 1 : 0;
+    m_defendSince = now;
+  }
+  if (m_defending && now - m_defendSince > kLongestDefence) {
+    setDefend(false);
+    m_defending = false;
+    m_counterUntil = now + kCounterTime;
+    threat = nullptr;
   }
   if (threat && !block) {
     InputManager::InputEvent(kb::Vec2(threat->transform().position().x < f.x ? 1.0f : -1.0f, 0.0f));
@@ -148,6 +202,25 @@ void FighterBot::tick(kb::World& world) {
     return;
   }
   InputManager::InputEvent(kb::Vec2(0.0f));
+  if (frame >= m_nextPress && target->enemyState == UNITSTATE::KNOCKDOWNGROUNDED) {
+    // An enemy lying in reach is lifted (and thrown at the others) the first time it lies there, when no
+    // other enemy stands close enough to strike during the lift; otherwise it gets the ground attack.
+    const auto* combat = fighter->getComponent<PlayerCombat>();
+    bool crowded = false;
+    for (EnemyAI* e : world.findComponents<EnemyAI>())
+      if (e != target && !e->isDead && e->object().activeInHierarchy() &&
+          glm::length(e->transform().position() - f) < kSafeLiftDistance)
+        crowded = true;
+    const bool liftedBefore = std::any_of(m_lifted.begin(), m_lifted.end(),
+                                          [target](const kb::Ref<kb::SceneObject>& r) { return r == &target->object(); });
+    if (!liftedBefore && !crowded && combat && combat->isEnemyDown_inRange) {
+      m_lifted.emplace_back(&target->object());
+      InputManager::CombatInputEvent(INPUTACTION::PK_PICKUP);
+      ++liftsTried;
+      m_nextPress = frame + 20;
+      return;
+    }
+  }
   if (frame >= m_nextPress) {
     // Three punches, then two kicks; lying enemies get punched (the fighter turns it into a ground attack).
     bool kick = target->enemyState != UNITSTATE::KNOCKDOWNGROUNDED && m_comboStep % 5 >= 3;

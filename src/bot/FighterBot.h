@@ -2,19 +2,23 @@
 // FighterBot: a simple player for tests and demos. Each frame it looks at the fighter and the enemies
 // and raises the same input events a player would (the InputManager's movement and combat events and
 // the defend flag): it walks to the nearest enemy, lines up in depth, faces it, punches and kicks in
-// combos, blocks when an enemy winds up an attack nearby, and hits enemies lying on the ground. Between
-// blows it uses the floor items it passes (BotPickups).
+// combos, blocks when an enemy winds up an attack nearby, hits enemies lying on the ground or lifts them
+// and throws them at the others. Between blows it uses the floor items it passes (BotPickups).
 // While it plays it switches off the scene's InputManager, whose keyboard pass would otherwise raise an
 // idle movement event every frame. It is a tool, not part of the game's rules.
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "bot/BotPickups.h"
+#include "platform/core/Ref.h"
 
 namespace kb {
+class SceneObject;
 class World;
-}
+}  // namespace kb
+class EnemyAI;
 
 class FighterBot {
  public:
@@ -30,11 +34,19 @@ class FighterBot {
   static bool decided(kb::World& world);
 
   int punchesThrown = 0;
+  int liftsTried = 0;
+  int throwsMade = 0;
   int blocks = 0;
   BotPickups pickups;
 
  private:
-  std::int64_t m_nextPress = 0;  // frame of the next combat press
+  /// Throws a carried enemy toward the others, and waits out the lift and the throw; true when it acted.
+  bool liftAndThrow(kb::World& world, kb::SceneObject& fighter, const EnemyAI* target);
+
+  std::int64_t m_nextPress = 0;
+  std::vector<kb::Ref<kb::SceneObject>> m_lifted;  // enemies the bot has tried to lift once
   int m_comboStep = 0;
   bool m_defending = false;
+  double m_defendSince = 0;   // game time the current defence began
+  double m_counterUntil = 0;  // game time until which threats are ignored (a counter after a long defence)
 };

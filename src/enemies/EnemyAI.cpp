@@ -59,7 +59,9 @@ void EnemyAI::SetZSpread() {
 void EnemyAI::onFrame() {
   if (!target) target = world().findWithTag("Player");
   if (!target || !enableAI) {
-    Ready();
+    // A carried or thrown enemy is the throw's until it has landed and stood up: idling it here would
+    // make it hittable on the fighter's hand, or stand it up in mid-air.
+    if (enemyState != UNITSTATE::PK_BePICKUP && !m_thrownLanding) Ready();
     return;
   }
   range = GetDistanceToTarget();
@@ -122,7 +124,10 @@ void EnemyAI::AI() {
 
 // [SECTION] Physics and late frame
 
-void EnemyAI::onPhysicsStep() { applyPendingVelocity(); }
+void EnemyAI::onPhysicsStep() {
+  applyPendingVelocity();
+  Throw_Me_Push_OnUpdate();
+}
 
 void EnemyAI::onLateFrame() { foldBackRootMotion(); }
 
@@ -144,6 +149,8 @@ bool EnemyAI::traceUnit(kb::TraceUnit& out) const {
 void EnemyAI::Death() {
   // The health system repeats "Death" on every blow at 0 points; the first one counts.
   if (isDead) return;
+  // Dying in the fighter's hands: the body falls from the hand instead of hanging there dead.
+  DetachFromCarrier();
   stopAllRoutines();
   cancelScheduled();
   isDead = true;

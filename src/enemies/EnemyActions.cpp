@@ -216,6 +216,8 @@ void EnemyActions::foldBackRootMotion() {
   kb::Vec3 offset = gfx.transform().localPosition();
   if (offset == kb::Vec3(0.0f)) return;
   gfx.transform().setLocalPosition(kb::Vec3(0.0f));
+  // A carried enemy sits where the bone holds it.
+  if (enemyState == UNITSTATE::PK_BePICKUP) return;
   transform().translate(offset * static_cast<float>(currentDirection));
 }
 

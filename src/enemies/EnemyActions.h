@@ -140,12 +140,27 @@ class EnemyActions : public kb::Behaviour, public IDamagable<DamageObject> {
   kb::Routine GroundHit();
   void DestroyUnit();
 
-  // [SECTION] Lifted and thrown (the fighter's lift and throw call these once they exist)
+  // [SECTION] Lifted and thrown (EnemyActions_Carried.cpp)
   /// The lift branch of Hit: the enemy becomes a carried object on the fighter's carrying bone.
   void BePickedUp();
   /// The cry branch of Hit.
   void ThrownCry();
+  /// The cry of a thrown enemy, 0.2 s after the throw, where it has flown by then.
+  kb::Routine SoundAhh();
+  /// Marks the enemy as thrown: while the mark is set it knocks down the enemies it flies into.
   void Throw_Me_Push(float _forPush);
+  /// Physics step while thrown: knocks down the enemies in the way (each once per throw); clears the
+  /// mark once the enemy is on the ground.
+  void Throw_Me_Push_OnUpdate();
+  /// Landing after a throw or a drop; runs on the fighter's behaviour, `inflictor` is the fighter.
+  kb::Routine KnockDownSequence_An(kb::Ref<kb::SceneObject> inflictor);
+  /// Landing fix-up: at most `disMax` from the target, back at depth `posZ`.
+  void Check_Teleport_OnGround(float disMax, float posZ);
+  /// Lets go of the carrying bone and gives the body back to the physics (collider, dynamic body,
+  /// damage, shadow). Nothing when the enemy hangs from nothing.
+  void DetachFromCarrier();
+  /// The enemy hangs from a carrier's bone.
+  bool isCarried() const;
 
   // [SECTION] Engine glue (not in the design's vocabulary)
   bool inState(const std::vector<UNITSTATE>& list) const;
@@ -165,4 +180,6 @@ class EnemyActions : public kb::Behaviour, public IDamagable<DamageObject> {
  protected:
   bool m_reportedEmptyAttacks = false;
   std::vector<kb::Ref<kb::SceneObject>> m_hitScratch;  // hit-check results, reused
+  std::vector<kb::Ref<kb::SceneObject>> m_pushedThisThrow;
+  bool m_thrownLanding = false;  // the landing after a throw or a drop is under way  // enemies knocked over by the current throw
 };

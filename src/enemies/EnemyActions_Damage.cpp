@@ -1,5 +1,5 @@
-// EnemyActions: the enemy's side of being hit (block, hit reaction, knockdown, ground hit) and of being
-// lifted and thrown.
+// EnemyActions: the enemy's side of being hit (block, hit reaction, knockdown, ground hit). Being
+// lifted and thrown is EnemyActions_Carried.cpp.
 
 #include "combat/HealthSystem.h"
 #include "combat/UnitAnimator.h"
@@ -31,6 +31,7 @@ void EnemyActions::Hit(DamageObject& d) {
 
   cancelScheduled();
   stopAllRoutines();
+  m_thrownLanding = false;  // a blow ends a throw's landing (a ground hit on the lying enemy)
   stopBridgeRoutines();
   Move(kb::Vec3(0.0f), 0.0f);
   lastAttackTime = gameTime();
@@ -156,22 +157,3 @@ kb::Routine EnemyActions::GroundHit() {
 }
 
 void EnemyActions::DestroyUnit() { OnUnitDestroy.raise(&object()); }
-
-// [SECTION] Lifted and thrown
-
-void EnemyActions::BePickedUp() {
-  if (!inState(PickableState)) return;
-  // The carrying itself (bone, collider, kinematic body) comes with the fighter's lift.
-  kb::logInfo("ENEMY: '{}' lift requested; lifting is not part of this game yet", object().path());
-}
-
-void EnemyActions::ThrownCry() {
-  if (enemyState != UNITSTATE::PK_BePICKUP) return;
-  kb::logInfo("he throwed me!");
-  EnemyServices::playSFX(toString(SFX_Ahh));
-}
-
-void EnemyActions::Throw_Me_Push(float) {
-  kb::logInfo("Throwed {}", object().name());
-  isThrowMe_Push = true;
-}

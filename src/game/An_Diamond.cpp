@@ -47,6 +47,15 @@ bool An_Diamond::Add_Diamond(int amount) {
   return true;
 }
 
+bool An_Diamond::TrySpend(kb::World& world, int price) {
+  if (price < 0) return false;
+  if (An_Diamond* wallet = instance.get()) return wallet->Add_Diamond(-price);
+  if (GLOBAL_VALUE::Diamond() < price) return false;
+  GLOBAL_VALUE::Diamond(GLOBAL_VALUE::Diamond() - price);
+  RefreshAll(world);
+  return true;
+}
+
 void An_Diamond::Update_Diamond() { show(GLOBAL_VALUE::Diamond()); }
 
 void An_Diamond::RefreshAll(kb::World& world) {

@@ -39,6 +39,8 @@ class An_Diamond : public kb::Behaviour {
   /// One completed video of reward code 2: adds `amount` to the stored balance once, whatever the
   /// number of wallets, and refreshes each of them.
   static void GrantReward(kb::World& world, int amount);
+  /// Spends `price` (>= 0) from the stored balance; false, and nothing spent, when it is short.
+  static bool TrySpend(kb::World& world, int price);
   /// Refreshes every wallet of the world from the stored balance.
   static void RefreshAll(kb::World& world);
   /// ": 25" for 25.

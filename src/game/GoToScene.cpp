@@ -1,5 +1,7 @@
 #include "game/GoToScene.h"
 
+#include "game/AdLinks.h"
+
 #include "audio/SoundManager.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/content/SceneLoader.h"
@@ -66,7 +68,7 @@ void GoToScene::OnClick_NextScene() {
   kb::loadBuildIndex(world(), next);
 }
 
-void GoToScene::Set_timeScale(float _T) { world().clock().setTimeScale(_T); }
+void GoToScene::Set_timeScale(float scale) { world().clock().setTimeScale(scale); }
 
 void GoToScene::Toggle_Music(bool _isEnable) {
   SoundManager* s = SoundManager::instance.get();
@@ -100,6 +102,10 @@ void GoToScene::PlaySoundTab() {
 
 void GoToScene::OnClick_ShowPopup() {
   kb::logInfo("OnClick_ShowPopup");
-  // The ad controller's paced interstitial (ShowNormalAd) is called here once ads are in the build.
   world().trace().publish("interstitialRequested", true);
+  // The ad controller is made by the first level; a menu reached before any level has none yet.
+  if (AdLinks::showNormalAd)
+    AdLinks::ShowNormalAd();
+  else
+    kb::logInfo("GoToScene: no ad controller yet; no interstitial");
 }

@@ -23,7 +23,7 @@ class GoToScene : public kb::Behaviour {
   void OnClick_ResetScene();
   /// The next scene in build order, at once.
   void OnClick_NextScene();
-  void Set_timeScale(float _T);
+  void Set_timeScale(float scale);
   /// Starts (true) or stops the sound manager's music.
   void Toggle_Music(bool _isEnable);
   void PlaySound_Button();

@@ -19,6 +19,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsLayers.h"
 #include "platform/physics/RigidBody.h"
+#include "player/ActionButton.h"
 #include "player/InputManager.h"
 #include "player/PlayerLinks.h"
 #include "player/PlayerMovement.h"
@@ -53,6 +54,7 @@ void PlayerCombat::describe(kb::TypeBuilder<PlayerCombat>& t) {
       .field("KnockdownUpForce", &PlayerCombat::KnockdownUpForce)
       .field("KnockbackForce", &PlayerCombat::KnockbackForce)
       .field("KnockdownStandUpTime", &PlayerCombat::KnockdownStandUpTime)
+      .field("ThrowForceScale", &PlayerCombat::ThrowForceScale)
       .field("knockdownVoiceSFX", &PlayerCombat::knockdownVoiceSFX)
       .field("hitVoiceSFX", &PlayerCombat::hitVoiceSFX)
       .field("DeathVoiceSFX", &PlayerCombat::DeathVoiceSFX)
@@ -238,6 +240,7 @@ void PlayerCombat::onFirstFrame() {
     KnockbackForce = gm->KnockDown_Force_Player;
   }
   scaleWeaponBone();
+  ActionButton::reset();
 }
 
 void PlayerCombat::onFrame() {

@@ -2,8 +2,8 @@
 // PlayerCombat: the fighter's combat behaviour. It turns combat input into moves (two combo chains, the
 // jump kick, attacks on a lying enemy), blocks, chains combos when a move ends, checks what a move hits,
 // and takes the blows of enemies and projectiles (hit reaction, knockdown, death, deadly ground).
-// It also picks up floor items and carries, uses and wears out a weapon. Lifting enemies uses the
-// fields and operations marked so below; they do nothing until that part of the game exists.
+// It also picks up floor items and carries, uses and wears out a weapon, and lifts, carries and throws an
+// enemy lying in reach.
 //
 // Sources: PlayerCombat.cpp (set-up, input, moves, hit check), PlayerCombat_Damage.cpp (blows taken,
 // knockdown, death, ground probes), PlayerCombat_Weapons.cpp (floor items, weapons),
@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "combat/Carrier.h"
 #include "combat/DamageObject.h"
 #include "combat/UnitAnimator.h"
 #include "combat/UnitState.h"
@@ -34,6 +35,7 @@ class InputManager;
 class PlayerCombat : public kb::Behaviour,
                      public IDamagable<DamageObject>,
                      public IWeaponBoneOwner,
+                     public Carrier,
                      public kb::TraceSubject {
   KB_COMPONENT(PlayerCombat, kb::Behaviour)
  public:
@@ -68,6 +70,8 @@ class PlayerCombat : public kb::Behaviour,
   float KnockdownUpForce = 5.0f;
   float KnockbackForce = 4.0f;
   float KnockdownStandUpTime = 0.8f;  ///< seconds
+  /// Newtons per unit of push when a carried enemy is let go (applied over one physics step).
+  float ThrowForceScale = 50.0f;
   std::string knockdownVoiceSFX;
   std::string hitVoiceSFX;
   std::string DeathVoiceSFX;
@@ -178,13 +182,20 @@ class PlayerCombat : public kb::Behaviour,
   /// Removal routine: after `delay` seconds the held weapon breaks and the hand is empty.
   kb::Routine destroyCurrentWeapon(float delay);
 
-  // [SECTION] Lifting (no effect until it exists in the game)
+  // [SECTION] Lifting
+  /// The lift clip's grab event: the first liftable enemy in the lift box hangs from the hand.
   void Check4PickUp();
+  /// The throw clip's release event: the carried enemy is thrown.
   void Check4Throw();
   /// Lets go of a carried enemy with `_forcePush`; nothing when none is carried.
   void Release_Enemy_Throw(float _forcePush);
   /// The action button refresh, every physics step.
   void Call_BtnPickUp_Show_in_UIManager();
+  /// The enemy hanging from the hand bone; nullptr when nothing is carried.
+  kb::SceneObject* carriedEnemy() const;
+
+  // Carrier
+  kb::SceneObject* carryBone() const override;
 
   // IWeaponBoneOwner
   kb::Transform* weaponBoneTransform() const override;
@@ -202,6 +213,10 @@ class PlayerCombat : public kb::Behaviour,
   void scaleWeaponBone();
   void startLift();
   void startThrow();
+  void showActionButton(int status);
+  void clearLiftOutcome();
+  void Check4PickUpFailed();
+  void endStalledLiftOrThrow();
   void weaponHitSomething();
   /// Grounded for the attack rules: on the ground and not taking off.
   bool onGroundForAttacks() const;
@@ -214,5 +229,7 @@ class PlayerCombat : public kb::Behaviour,
   Slot m_lastSlot = Slot::None;
   int m_lastIndex = 0;
   kb::RoutineId m_knockdown = 0;
+  float m_liftStarted = 0.0f;   ///< game seconds
+  float m_throwStarted = 0.0f;  ///< game seconds
   int m_weaponSerial = 0;  ///< counts equipped weapons, so a removal only ever breaks the one it was for
 };

@@ -135,12 +135,14 @@ void PlayerCombat::Death() {
   isDead = true;
   if (kb::Trace& trace = world().trace(); trace.enabled()) trace.event("death", {{"unit", trace.label(&object())}});
   PlayerLinks::callGameOver();
+  // The fighter's routines stop first: the dropped enemy's landing runs on them, and stopping it
+  // would leave the enemy hanging in the air, never to stand up.
+  stopAllRoutines();
+  m_knockdown = 0;
   if (inList(PickUpStates)) {
     Release_Enemy_Throw(1.0f);
     kb::logInfo("Die when pickup");
   }
-  stopAllRoutines();
-  m_knockdown = 0;
   if (UnitAnimator* a = animator.get()) a->stopAllRoutines();
   cancelScheduled();
   SetVelocity(kb::Vec3(0.0f));

@@ -2,7 +2,9 @@
 
 #include "audio/SoundManager.h"
 #include "game/AdLinks.h"
+#include "game/An_Diamond.h"
 #include "game/GLOBAL_VALUE.h"
+#include "ui/UICharSelectionPortrait.h"
 #include "platform/anim/Animator.h"
 #include "platform/content/SceneLoader.h"
 #include "platform/core/Log.h"
@@ -27,6 +29,7 @@ void Panel_Fly_Controler::describe(kb::TypeBuilder<Panel_Fly_Controler>& t) {
       .field("pauseOnSignals", &Panel_Fly_Controler::pauseOnSignals);
   t.op("Show_Panel_CharAds", &Panel_Fly_Controler::Show_Panel_CharAds)
       .op("Show_Panel_CharDiamond", &Panel_Fly_Controler::Show_Panel_CharDiamond)
+      .op("btnCharDiamond_unlock", &Panel_Fly_Controler::btnCharDiamond_unlock)
       .op("Show_Panel_CharLevel", &Panel_Fly_Controler::Show_Panel_CharLevel)
       .op("Show_Panel_DiamondAds", &Panel_Fly_Controler::Show_Panel_DiamondAds)
       .op("btnCharAds_unlock", &Panel_Fly_Controler::btnCharAds_unlock)
@@ -114,6 +117,24 @@ void Panel_Fly_Controler::Show_Panel_CharLevel(int level) {
   FlyUp();
   setActive(Panel_CharLevel, true);
   if (kb::UiText* t = txtPanel_CharLevel.get()) t->setText("Level " + std::to_string(level));
+}
+
+void Panel_Fly_Controler::btnCharDiamond_unlock() {
+  const std::string name = GLOBAL_VALUE::currentCharName_shop();
+  kb::SceneObject* button = name.empty() ? nullptr : world().findObject(name);
+  UICharSelectionPortrait* fighter = button ? button->getComponent<UICharSelectionPortrait>() : nullptr;
+  if (!fighter) {
+    kb::logError("Panel_Fly_Controler: no shop fighter button '{}' to buy; nothing spent", name);
+    return;
+  }
+  SoundManager* sound = SoundManager::instance.get();
+  if (!An_Diamond::TrySpend(world(), fighter->myShopCost)) {
+    if (sound) sound->soundNotEnoughCoin();
+    return;
+  }
+  if (sound) sound->soundPurchase();
+  fighter->Unclock_me();
+  FlyUp_return();
 }
 
 void Panel_Fly_Controler::Show_Panel_DiamondAds() {

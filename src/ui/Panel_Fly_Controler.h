@@ -50,6 +50,9 @@ class Panel_Fly_Controler : public kb::Behaviour {
   /// The video pop-ups' buttons: with an ad controller in the run, store the reward code (1 unlock the
   /// shop's fighter, 2 diamonds), ask for a rewarded video and close the pop-up; without one, nothing.
   void btnCharAds_unlock();
+  /// Buys the shop's fighter (currentCharName_shop) for its price: refused with the "not enough" sound
+  /// when the stored balance is short (the pop-up stays), else spent, unlocked and the pop-up closed.
+  void btnCharDiamond_unlock();
   void btn_AddDiamon_Reward();
   void btnExit();
   void Disable_All_Panel();

@@ -96,6 +96,34 @@ TEST_F(Ads, InterstitialsArePacedByTheCoolDownAlsoWhenNoneIsReady) {
   EXPECT_EQ(interstitials(), 2);
 }
 
+TEST_F(Ads, ThePacingHoldsAcrossLevelEndsWithOneControllerForTheRun) {
+  const std::string level = "{\"name\": \"GameManager\", \"components\": [{\"type\": \"GameManager\"}]}," +
+                            test::floorJson();
+  loadText(level, "LevelA");
+  run(2);
+  ASSERT_NE(AdsManager::instance.get(), nullptr) << "the level start made the controller";
+  AdsManager* first = AdsManager::instance.get();
+  house().allowHeadlessInterstitials(true);
+  runTo(61.0);
+  GameManager::instance->RequestInterstitial();
+  EXPECT_EQ(interstitials(), 1);
+  loadText(level, "LevelB");
+  EXPECT_NE(house().showing(), nullptr) << "the ad stays up over the load";
+  runSeconds(2.1);
+  EXPECT_TRUE(house().pressClose());
+  run(2);
+  EXPECT_EQ(AdsManager::instance.get(), first) << "the controller survives the load";
+  EXPECT_EQ(w().findComponents<AdsManager>().size(), 1u);
+  runTo(100.0);
+  GameManager::instance->RequestInterstitial();
+  EXPECT_EQ(interstitials(), 1) << "the next level's end 39 s later: dropped";
+  runTo(112.0);
+  GameManager::instance->RequestInterstitial();
+  EXPECT_EQ(interstitials(), 2);
+  run(1);
+  EXPECT_EQ(eventCount("interstitialRequested"), 3);
+}
+
 TEST_F(Ads, HeadlessRunsShowNoInterstitialUnlessAsked) {
   start(false);
   runTo(61.0);

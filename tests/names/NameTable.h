@@ -78,15 +78,15 @@ inline constexpr std::array kNameTable = {
   NameRow{K::Operation, "HandPointer",     "ActivateHandPointer",   A::None, "EnemyWaveSystem::UpdateAreaColliders"},
   NameRow{K::Operation, "HandPointer",     "DeActivateHandPointer", A::None, "EnemyWaveSystem::StartNewWave"},
   // The screen manager asks each fighter button it clones to fill itself in from its index.
-  NameRow{K::Message,   "UICharSelectionPortrait", "SetupCharButton", A::Int, "UIManager::CharBTN_Create", kAwaiting},
+  NameRow{K::Message,   "UICharSelectionPortrait", "SetupCharButton", A::Int, "UIManager::CharBTN_Create"},
   NameRow{K::Type,      "AdsManager",      "AdsManager",            A::None, "GameManager::Check_Function_Needed"},
 
   // The diamond wallet, refreshed by the diamond pickup.
   NameRow{K::Type,      "An_Diamond",      "An_Diamond",            A::None, "DiamondPickup::AddDiamond"},
   NameRow{K::Operation, "An_Diamond",      "Update_Diamond",        A::None, "DiamondPickup::AddDiamond"},
   // The reward of a finished video that belongs to the shop (the wallet's is a direct call).
-  NameRow{K::Type,      "UICharSelectionPortrait", "UICharSelectionPortrait", A::None, "AdsManager::GrantReward", kAwaiting},
-  NameRow{K::Operation, "UICharSelectionPortrait", "Unclock_me",   A::None, "AdsManager::GrantReward", kAwaiting},
+  NameRow{K::Type,      "UICharSelectionPortrait", "UICharSelectionPortrait", A::None, "AdsManager::GrantReward"},
+  NameRow{K::Operation, "UICharSelectionPortrait", "Unclock_me",   A::None, "AdsManager::GrantReward"},
 };
 
 inline constexpr std::array kSenderTable = {

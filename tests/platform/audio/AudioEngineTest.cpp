@@ -291,7 +291,7 @@ TEST(OggClipDecoding, OnlyAMixingOutputDecodesTheClip) {
     loop.setClip(v, clip);
     EXPECT_TRUE(clip->decoded());
     loop.play(v);
-    std::vector<float> out(4800 * 2);
+    std::vector<float> out(std::size_t{4800} * 2);
     ASSERT_TRUE(loop.renderLoopback(out, 4800));
     double peak = 0;
     for (float s : out) peak = std::max(peak, double(std::abs(s)));

@@ -1,0 +1,43 @@
+#pragma once
+// CharSelection: the character selection screen. Holds the chosen fighter's continue button and lets
+// the keyboard or a pad walk the fighter buttons (one step per push of the stick) and continue.
+
+#include <string>
+#include <vector>
+
+#include "platform/core/Behaviour.h"
+#include "platform/core/Math.h"
+#include "platform/core/Ref.h"
+#include "player/InputAction.h"
+
+class UICharSelectionPortrait;
+
+class CharSelection : public kb::Behaviour {
+  KB_COMPONENT(CharSelection, kb::Behaviour)
+ public:
+  kb::Ref<kb::SceneObject> ContinueButton;
+  std::string ContinueButtonSFXOnClick;
+  bool rightButtonDown = false;
+  bool leftButtonDown = false;
+  /// The fighter buttons under the screen in hierarchy order, found on the first frame.
+  std::vector<kb::Ref<UICharSelectionPortrait>> portraits;
+
+  /// The fighter for the coming level; shows the continue button.
+  void SelectPlayer(kb::SceneObject* playerPrefab);
+  /// To the level selection.
+  void OnContinueButtonClick();
+  void OnLeftButtonDown();
+  void OnRightButtonDown();
+  void InputEvent(kb::Vec2 direction);
+  void CombatInputEvent(INPUTACTION action);
+  /// Collects the fighter buttons under the screen again (after the strip was rebuilt).
+  void collectPortraits();
+
+  void onEnable() override;
+  void onDisable() override;
+  void onFirstFrame() override;
+
+ private:
+  int selectedIndex() const;
+  void step(int delta);
+};
