@@ -3,6 +3,7 @@
 #include "game/AdLinks.h"
 
 #include "audio/SoundManager.h"
+#include "game/AdLinks.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/content/SceneLoader.h"
 #include "platform/core/Log.h"

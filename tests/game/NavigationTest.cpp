@@ -84,8 +84,14 @@ TEST_F(Navigation, AnUnknownSceneIsLoggedAndTheButtonsWorkAgain) {
 }
 
 TEST_F(Navigation, ThePopupButtonLogsAndAsksForAnInterstitial) {
+  int asked = 0;
+  AdLinks::showNormalAd = [&] { ++asked; };
   spawnWith<GoToScene>("Nav").OnClick_ShowPopup();
   EXPECT_EQ(logs.count("OnClick_ShowPopup"), 1);
+  EXPECT_EQ(asked, 1);
+  AdLinks::showNormalAd = nullptr;
+  w().findComponent<GoToScene>()->OnClick_ShowPopup();
+  EXPECT_EQ(logs.count("no ad controller"), 1) << "without ads: one line, nothing else";
 }
 
 TEST(LevelLoaderDisplay, ProgressIsScaledToTheEnginesNinetyPercent) {
