@@ -1,8 +1,7 @@
 #include "game/GoToScene.h"
 
-#include "game/AdLinks.h"
-
 #include "audio/SoundManager.h"
+#include "game/AdLinks.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/content/SceneLoader.h"
 #include "platform/core/Log.h"
