@@ -31,6 +31,10 @@ namespace {
 constexpr float kStrikeDistance = 1.0f;  // x distance the bot fights from
 constexpr float kDepthTolerance = 0.25f;
 constexpr double kThreatWindow = 0.45;  // seconds after an enemy's attack starts
+// A group that takes turns attacking keeps a threat in sight for ever; a bot that only blocks then
+// never wins or loses. After this long in defence it strikes back for a moment, as a player would.
+constexpr double kLongestDefence = 2.0;  // seconds
+constexpr double kCounterTime = 0.6;     // seconds
 constexpr float kPitMargin = 0.6f;       // how far the bot keeps from the edge of a pit
 constexpr float kSafeLiftDistance = 3.0f;  // no other enemy this near when the bot lifts
 
@@ -142,12 +146,20 @@ void FighterBot::tick(kb::World& world) {
   auto* move = fighter->getComponent<PlayerMovement>();
   DIRECTION facing = move ? move->currentDirection : DIRECTION::Right;
   if (liftAndThrow(world, *fighter, target)) return;
+  if (now < m_counterUntil) threat = nullptr;
   // A blow is blocked only from the front: turn to a threat behind first, then hold defend.
   const bool block = threat && isFacingTarget(f.x, facing, threat->transform().position().x);
   if (block != m_defending) {
     setDefend(block);
     m_defending = block;
     blocks += block ? 1 : 0;
+    m_defendSince = now;
+  }
+  if (m_defending && now - m_defendSince > kLongestDefence) {
+    setDefend(false);
+    m_defending = false;
+    m_counterUntil = now + kCounterTime;
+    threat = nullptr;
   }
   if (threat && !block) {
     InputManager::InputEvent(kb::Vec2(threat->transform().position().x < f.x ? 1.0f : -1.0f, 0.0f));

@@ -47,4 +47,6 @@ class FighterBot {
   std::vector<kb::Ref<kb::SceneObject>> m_lifted;  // enemies the bot has tried to lift once
   int m_comboStep = 0;
   bool m_defending = false;
+  double m_defendSince = 0;   // game time the current defence began
+  double m_counterUntil = 0;  // game time until which threats are ignored (a counter after a long defence)
 };

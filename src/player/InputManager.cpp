@@ -40,6 +40,7 @@ const std::vector<std::pair<const char*, kb::Key InputManager::*>>& keyFields() 
       {"JoypadKick", &InputManager::JoypadKick},
       {"JoypadDefend", &InputManager::JoypadDefend},
       {"JoypadJump", &InputManager::JoypadJump},
+      {"JoypadPickUp", &InputManager::JoypadPickUp},
   };
   return fields;
 }
@@ -216,6 +217,11 @@ void InputManager::raiseJoypadActions() const {
   if (in.keyPressed(JoypadPunch)) CombatInputEvent(INPUTACTION::PUNCH);
   if (in.keyPressed(JoypadKick)) CombatInputEvent(INPUTACTION::KICK);
   if (in.keyHeld(JoypadJump)) CombatInputEvent(INPUTACTION::JUMP);
+  // One button lifts and throws, as the lift key does.
+  if (in.keyPressed(JoypadPickUp)) {
+    CombatInputEvent(INPUTACTION::PK_PICKUP);
+    CombatInputEvent(INPUTACTION::PK_THROW);
+  }
 }
 
 void InputManager::KeyboardControls() {

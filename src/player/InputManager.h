@@ -50,6 +50,8 @@ class InputManager : public kb::Behaviour {
   kb::Key JoypadKick = kb::Key::JoystickButton3;
   kb::Key JoypadDefend = kb::Key::JoystickButton1;
   kb::Key JoypadJump = kb::Key::JoystickButton0;
+  /// The lift, then (carrying) the throw, like `PK_PickupKey`.
+  kb::Key JoypadPickUp = kb::Key::JoystickButton4;
 
   /// The movement event. Static: outlives scenes, keeps every receiver that has not unsubscribed.
   static inline InputEventHandler onInputEvent;

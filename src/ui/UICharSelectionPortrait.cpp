@@ -82,15 +82,13 @@ void UICharSelectionPortrait::SetupCharButton(int index) {
 
 void UICharSelectionPortrait::ShowLock() {
   const std::string name = prefabName();
-  if (!name.empty() && GLOBAL_VALUE::isBought(name)) {
+  if ((!name.empty() && GLOBAL_VALUE::isBought(name)) || myShopCost == 0) {
     lockStatus = LockStatus::noLock;
   } else if (myShopCost == kVideoPrice) {
     lockStatus = LockStatus::Lock_Ads;
   } else if (myShopCost > 0) {
     lockStatus = LockStatus::Lock_Diamonds;
     if (kb::UiText* t = txtDiamond.get()) t->setText(std::to_string(myShopCost));
-  } else if (myShopCost == 0) {
-    lockStatus = LockStatus::noLock;
   } else {
     // -INT_MIN does not fit an int.
     const long long level = -static_cast<long long>(myShopCost);

@@ -52,6 +52,7 @@ void UILevelSelection::CreateButtonLevel() {
       return;
     }
     button->setName("btnLevel" + std::to_string(i));
+    button->setActive(true);  // the template may sit switched off in the screen
     b->level = i;
     b->setPlayable(i <= levelReach);
   }

@@ -10,6 +10,7 @@
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiLayoutGroup.h"
 #include "platform/ui/UiRect.h"
+#include "player/ActionButton.h"
 #include "ui/UIFader.h"
 
 KB_DEFINE_RECORD(UI_Screen, "UI_Screen")
@@ -51,6 +52,9 @@ void UIManager::onCreate() {
   myLevelData = kb::Content::of(world()).loadData<LevelData>("LevelData");
 }
 
+void UIManager::onEnable() { ActionButton::changed.subscribe(this, &UIManager::onActionButtonChanged); }
+void UIManager::onDisable() { ActionButton::changed.unsubscribe(this, &UIManager::onActionButtonChanged); }
+
 void UIManager::onDestroy() {
   if (instance.get() == this) {
     instance.reset();
@@ -64,7 +68,7 @@ void UIManager::onFirstFrame() {
     ResizeCharButton_Panel();
     CharBTN_Create();
   }
-  btnPickUp_Show(0);
+  btnPickUp_Show(ActionButton::status());
 }
 
 // [SECTION] Screens

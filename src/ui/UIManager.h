@@ -68,10 +68,14 @@ class UIManager : public kb::Behaviour, public IScreenManager {
   void TurnOffMusic();
 
   void onCreate() override;
+  void onEnable() override;
+  void onDisable() override;
   void onFirstFrame() override;
   void onDestroy() override;
 
  private:
   void tint(kb::SceneObject* button, std::size_t colour);
+  /// The fighter's combat sets the action button's offer (ActionButton); the button follows it.
+  void onActionButtonChanged(int status) { btnPickUp_Show(status); }
   bool m_duplicate = false;
 };

@@ -64,6 +64,7 @@ TEST(InputVocabulary, ActionsTypesFieldsAndDefaultsAreTheDesignsOwn) {
                                              "JoypadKick",
                                              "JoypadDefend",
                                              "JoypadJump",
+                                             "JoypadPickUp",
                                              "_UIManager",
                                              "dir",
                                              "TouchScreenActive"}));
@@ -72,10 +73,10 @@ TEST(InputVocabulary, ActionsTypesFieldsAndDefaultsAreTheDesignsOwn) {
   const std::vector<Key> keys = {im.Left,         im.Right,       im.Up,          im.Down,
                                  im.PunchKey,     im.KickKey,     im.DefendKey,   im.JumpKey,
                                  im.PK_PickupKey, im.PK_ThrowKey, im.JoypadPunch, im.JoypadKick,
-                                 im.JoypadDefend, im.JoypadJump};
+                                 im.JoypadDefend, im.JoypadJump,  im.JoypadPickUp};
   EXPECT_EQ(keys, (std::vector<Key>{Key::Left, Key::Right, Key::Up, Key::Down, Key::C, Key::X, Key::Z,
                                     Key::Space, Key::D, Key::D, Key::JoystickButton2, Key::JoystickButton3,
-                                    Key::JoystickButton1, Key::JoystickButton0}));
+                                    Key::JoystickButton1, Key::JoystickButton0, Key::JoystickButton4}));
   EXPECT_EQ(im.dir, Vec2(0.0f));
   EXPECT_FALSE(InputManager::defendKeyDown);
 }
@@ -191,8 +192,9 @@ TEST_F(InputLayer, JoypadButtonsPressOnceExceptJumpWhichRepeatsWhileHeld) {
   script("key down joystick button 3");
   script("key down joystick button 0");
   script("key down joystick button 1");
+  script("key down joystick button 4");
   step();
-  EXPECT_EQ(actions, (std::vector<A>{A::PUNCH, A::KICK, A::JUMP}));
+  EXPECT_EQ(actions, (std::vector<A>{A::PUNCH, A::KICK, A::JUMP, A::PK_PICKUP, A::PK_THROW}));
   EXPECT_TRUE(InputManager::defendKeyDown);
   clearEvents();
   step(3);

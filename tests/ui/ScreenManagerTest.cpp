@@ -7,6 +7,7 @@
 
 #include "game/LevelFixture.h"
 #include "platform/ui/UiImage.h"
+#include "player/ActionButton.h"
 #include "player/IScreenManager.h"
 #include "player/InputManager.h"
 #include "ui/UIFader.h"
@@ -33,6 +34,8 @@ const char* kScreens = R"({"name": "UI", "tag": "UI", "components": [{"type": "U
 
 class ScreenManager : public test::LevelFixture {
  protected:
+  ScreenManager() { ActionButton::reset(); }
+  ~ScreenManager() override { ActionButton::reset(); }
   UIManager& ui() { return *UIManager::instance.get(); }
   SceneObject& child(const char* name) {
     SceneObject* ui = w().findObject("UI");
@@ -134,7 +137,12 @@ TEST_F(ScreenManager, TheActionButtonFollowsTheStatesTheCombatCodeAsksFor) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.status);
-    IScreenManager::instance()->btnPickUp_Show(c.status);
+    // The fighter's combat code sets the offer on ActionButton; values it does not have are asked of
+    // the screen manager directly (they change nothing there).
+    if (c.status >= 0 && c.status <= 2)
+      ActionButton::btnPickUp_Show(w(), c.status);
+    else
+      IScreenManager::instance()->btnPickUp_Show(c.status);
     EXPECT_EQ(ui().isBtnPickupShowed(), c.pickup);
     EXPECT_EQ(ui().isBtnThrowShowed(), c.thrown);
     EXPECT_EQ(on("Lift"), c.liftOn);

@@ -33,8 +33,9 @@ inline constexpr int kMaxClipSeconds = 600;
 DecodedAudio decodeOgg(std::span<const uint8_t> bytes);
 
 /// What an Ogg Vorbis stream's headers say, without decoding its audio: the same checks as decodeOgg's
-/// pages, headers, layout of every chained link and length limit. `frames` is the stream's own length
-/// (its last granule position, as the reference decoder reports it).
+/// pages, the first stream's headers and layout, the length limit. `frames` is the stream's own length:
+/// each chained stream's last granule position, summed. (A later link with another layout, or damage
+/// past the headers, shows only when decoding.)
 struct OggLayout {
   bool ok = false;
   std::string error;

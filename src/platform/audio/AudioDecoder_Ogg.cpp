@@ -3,10 +3,12 @@
 #include <fmt/core.h>
 #include <vorbis/vorbisfile.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "platform/audio/AudioDecoder.h"
 
@@ -66,20 +68,6 @@ size_t readMemory(void* out, size_t size, size_t count, void* source) {
   return items;
 }
 
-int seekMemory(void* source, ogg_int64_t offset, int whence) {
-  auto& r = *static_cast<MemoryReader*>(source);
-  ogg_int64_t base = 0;
-  if (whence == SEEK_CUR) base = ogg_int64_t(r.pos);
-  else if (whence == SEEK_END) base = ogg_int64_t(r.bytes.size());
-  else if (whence != SEEK_SET) return -1;
-  const ogg_int64_t to = base + offset;
-  if (to < 0 || to > ogg_int64_t(r.bytes.size())) return -1;
-  r.pos = size_t(to);
-  return 0;
-}
-
-long tellMemory(void* source) { return long(static_cast<MemoryReader*>(source)->pos); }
-
 const char* openError(int code) {
   switch (code) {
     case OV_ENOTVORBIS: return "not a Vorbis stream";
@@ -116,9 +104,10 @@ OggLayout probeOgg(std::span<const uint8_t> bytes) {
     out.error = why;
     return out;
   }
-  // Seekable, so the decoder finds every chained link and the last granule position without decoding.
+  // The headers are read forward only, as decoding reads them. (A seekable open would report the
+  // length itself, but it leaks inside libvorbisfile on some damaged files.)
   MemoryReader reader{bytes, 0};
-  const ov_callbacks callbacks{readMemory, seekMemory, nullptr, tellMemory};
+  const ov_callbacks callbacks{readMemory, nullptr, nullptr, nullptr};
   OggVorbis_File vf;
   if (const int code = ov_open_callbacks(&reader, &vf, nullptr, 0, callbacks); code < 0) {
     out.error = fmt::format("{} (vorbisfile error {})", openError(code), code);
@@ -129,7 +118,7 @@ OggLayout probeOgg(std::span<const uint8_t> bytes) {
     ~Closer() { ov_clear(f); }
   } closer{&vf};
 
-  const vorbis_info* info = ov_info(&vf, 0);
+  const vorbis_info* info = ov_info(&vf, -1);
   if (!info) {
     out.error = "no Vorbis stream information";
     return out;
@@ -142,20 +131,32 @@ OggLayout probeOgg(std::span<const uint8_t> bytes) {
     out.error = fmt::format("sample rate {} Hz out of range", info->rate);
     return out;
   }
-  for (long link = 1; link < ov_streams(&vf); ++link) {
-    const vorbis_info* other = ov_info(&vf, int(link));
-    if (!other || other->channels != info->channels || other->rate != info->rate) {
-      out.error = "chained streams with different channel counts or rates";
+  // The length: each logical stream's last granule position (its sample count at its end), summed
+  // over chained streams. The pages were checked whole above.
+  std::vector<std::pair<uint32_t, int64_t>> ends;  // serial number, last granule position
+  for (size_t pos = 0; pos < bytes.size();) {
+    const uint8_t* p = bytes.data() + pos;
+    const size_t segments = p[26];
+    size_t body = 0;
+    for (size_t i = 0; i < segments; ++i) body += p[27 + i];
+    int64_t granule = 0;
+    for (int i = 7; i >= 0; --i) granule = int64_t(uint64_t(granule) << 8 | p[6 + i]);
+    const uint32_t serial = uint32_t(p[14]) | uint32_t(p[15]) << 8 | uint32_t(p[16]) << 16 | uint32_t(p[17]) << 24;
+    if ((p[5] & 0x02) != 0 || ends.empty() || ends.back().first != serial) ends.emplace_back(serial, 0);
+    if (granule >= 0) ends.back().second = std::max(ends.back().second, granule);
+    pos += 27 + segments + body;
+  }
+  int64_t frames = 0;
+  const int64_t maxFrames = int64_t(kMaxClipSeconds) * info->rate;
+  for (const auto& [serial, end] : ends) {
+    frames += std::min(end, maxFrames + 1);
+    if (frames > maxFrames) {
+      out.error = fmt::format("longer than {} s", kMaxClipSeconds);
       return out;
     }
   }
-  const ogg_int64_t frames = ov_pcm_total(&vf, -1);
   if (frames <= 0) {
     out.error = "no audio frames";
-    return out;
-  }
-  if (frames > ogg_int64_t(kMaxClipSeconds) * info->rate) {
-    out.error = fmt::format("longer than {} s", kMaxClipSeconds);
     return out;
   }
   out.ok = true;

@@ -143,10 +143,13 @@ TEST(AudioClipOgg, DecodesMonoAndStereoFiles) {
 }
 
 TEST(AudioClipOgg, LengthFromTheHeadersIsTheDecodedLengthAndDecodingWaitsForTheSamples) {
-  // The test tones and the game's own music and loops: start-up trusts the headers' length, so it must
-  // be exactly what decoding gives.
-  for (const char* path : {kMonoOgg, kStereoOgg, "content/sounds/music/DayStreet.ogg",
-                           "content/sounds/FireLoop.ogg", "content/sounds/GameOver.ogg"}) {
+  // The test tones and every sound the game ships: start-up trusts the headers' length, so it must be
+  // exactly what decoding gives.
+  std::vector<std::string> paths = {kMonoOgg, kStereoOgg};
+  for (const auto& e : std::filesystem::recursive_directory_iterator("content/sounds"))
+    if (e.path().extension() == ".ogg") paths.push_back(e.path().string());
+  ASSERT_GT(paths.size(), 10u) << "the game's sounds were not found";
+  for (const std::string& path : paths) {
     const std::vector<uint8_t> bytes = readFile(path);
     ASSERT_FALSE(bytes.empty()) << path;
     const audio_detail::DecodedAudio full = audio_detail::decodeOgg(bytes);

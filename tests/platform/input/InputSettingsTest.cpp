@@ -104,7 +104,8 @@ KeyMap fighterKeys() {
                  {"JoypadPunch", Key::JoystickButton2},
                  {"JoypadKick", Key::JoystickButton3},
                  {"JoypadDefend", Key::JoystickButton1},
-                 {"JoypadJump", Key::JoystickButton0}});
+                 {"JoypadJump", Key::JoystickButton0},
+                 {"JoypadPickUp", Key::JoystickButton4}});
 }
 
 TEST(KeyMap, TheShippedFileMatchesTheDefaults) {
