@@ -1,7 +1,5 @@
 #include "game/GoToScene.h"
 
-#include "game/AdLinks.h"
-
 #include "audio/SoundManager.h"
 #include "game/AdLinks.h"
 #include "platform/audio/AudioSource.h"
