@@ -10,6 +10,7 @@
 #include "platform/ui/UiText.h"
 #include "testing/HeadlessWorld.h"
 #include "ui/UILevelbutton.h"
+#include "ui/UIManager.h"
 
 using namespace kb;
 
@@ -57,6 +58,28 @@ TEST_F(MenuScene, ShowsTheWalletAndTheReachedLevelsAndItsButtonsStartTheChosenLe
   ASSERT_NE(scene, nullptr);
   EXPECT_EQ(activeSceneName(w()), *scene);
   EXPECT_EQ(logs.countAtLeast(LogLevel::Error), 0) << logs.text();
+}
+
+TEST_F(MenuScene, TheEndScreensMenuButtonLeadsBackToTheMenu) {
+  ASSERT_TRUE(loadScene(w(), "Level1"));
+  step(2);
+  UIManager* ui = UIManager::instance.get();
+  ASSERT_NE(ui, nullptr);
+  SceneObject* gameOver = ui->GetPanel_by_Name("GameOver");
+  ASSERT_NE(gameOver, nullptr);
+  gameOver->setActive(true);
+  UiButton* menu = nullptr;
+  for (Transform* t : gameOver->transform().children())
+    if (t->object().name() == "Menu") menu = t->object().getComponent<UiButton>();
+  ASSERT_NE(menu, nullptr);
+  w().clock().setTimeScale(0.0f);  // a slow-motion or paused end
+  menu->Click();
+  simulate(0.4);
+  step();
+  EXPECT_EQ(activeSceneName(w()), "Menu");
+  EXPECT_FLOAT_EQ(w().clock().timeScale(), 1.0f);
+  step();
+  EXPECT_TRUE(w().findComponents<UIManager>().empty()) << "the level's canvas is gone in the menu";
 }
 
 }  // namespace
