@@ -433,6 +433,9 @@ void PlayerCombat::CheckForHit() {
   // The jump kick's blows are the jump-kick routine's, once per object and jump; its clip's hit
   // event would strike them a second time.
   if (!d || state() == UNITSTATE::JUMPKICK) return;
+  // Only the lift clip's grab lifts: a hit event still due from the blow before the lift would hand
+  // the lying enemy the lift move and hang it on the hand of a fighter that never took it.
+  if (lastAttackInput == INPUTACTION::PK_PICKUP || lastAttackInput == INPUTACTION::PK_THROW) return;
   const AttackBox box =
       makeAttackBox(transform().position(), static_cast<float>(lastAttackDirection), *d, hitZRange);
   std::vector<kb::Ref<kb::SceneObject>> found;

@@ -178,6 +178,12 @@ void PlayerCombat::Call_BtnPickUp_Show_in_UIManager() {
     setState(UNITSTATE::IDLE);
     showActionButton(ActionButton::kNothing);
   }
+  // An enemy on the hand of a fighter that left the carrying states (whatever ended them) is dropped:
+  // it lands and gets up instead of hanging there for the rest of the level.
+  if (!inList(PickUpStates) && carriedEnemy()) {
+    kb::logWarning("PlayerCombat: an enemy was left on the hand outside the carrying states; it is dropped");
+    Release_Enemy_Throw(0.0f);
+  }
   if (inList(AttackStates)) isEnemyDown_inRange = NearbyEnemyDown();
   if (isEnemyDown_inRange || isItem_inRange) {
     if (!ActionButton::isBtnThrow_Showed && !ActionButton::isBtnPickup_Showed) showActionButton(ActionButton::kPickUp);

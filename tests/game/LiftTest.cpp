@@ -250,6 +250,33 @@ TEST_F(Lift, TheFightersDeathWhileCarryingDropsTheEnemyWhichStillLands) {
   EXPECT_TRUE(runUntil([&] { return e->enemyState == UNITSTATE::IDLE; }, 5.0)) << stateName(e->enemyState);
 }
 
+TEST_F(Lift, AHitEventOfTheBlowBeforeTheLiftNeverHangsTheEnemyOnTheHand) {
+  EnemyAI& e = *enemies[0];
+  place(e, ahead(1.0f));
+  layDown(e);
+  ASSERT_FALSE(HasFatalFailure());
+  run(2);
+  pressAction();
+  ASSERT_EQ(fighterState(), UNITSTATE::PK_PICKUP);
+  // A punch clip's hit event that arrives after the lift started strikes with the lift's move.
+  pc->CheckForHit();
+  run(1);
+  EXPECT_NE(e.enemyState, UNITSTATE::PK_BePICKUP) << "only the lift clip's grab lifts";
+}
+
+TEST_F(Lift, AnEnemyLeftOnTheHandOutsideTheCarryingStatesIsDroppedAndLands) {
+  EnemyAI* e = liftOne();
+  ASSERT_NE(e, nullptr);
+  ASSERT_TRUE(carried(*e));
+  // Whatever ends the carry without letting go (a stray Ready), the enemy must not hang there.
+  LogCapture logs;
+  fighter().getComponent<UnitState>()->SetState(UNITSTATE::IDLE);
+  run(2);
+  EXPECT_FALSE(carried(*e));
+  EXPECT_TRUE(logs.contains("left on the hand"));
+  EXPECT_TRUE(runUntil([&] { return e->enemyState == UNITSTATE::KNOCKDOWNGROUNDED; }, 3.0)) << stateName(e->enemyState);
+}
+
 struct Vanish {
   const char* name;
   bool destroyed;  // a kill box's way; otherwise the enemy dies in the hand
