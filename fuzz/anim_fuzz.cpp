@@ -29,7 +29,8 @@ void checkClip(const kb::AnimationClip& clip) {
     for (float u : {-1.0f, 0.0f, 0.37f, 1.0f, 2.0f}) {
       const kb::Vec4 v = t.sample(u * clip.length());
       for (int i = 0; i < 4; ++i)
-        if (std::isnan(v[i]) && !std::isnan(t.values.front()[i])) fail("sampling made a NaN from finite keys");
+        if (std::isnan(v[i]) && !std::isnan(t.values.front()[i]))
+          fail("sampling made a NaN from finite keys");
     }
 }
 

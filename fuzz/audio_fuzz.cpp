@@ -20,7 +20,8 @@ namespace {
 void check(std::span<const std::uint8_t> bytes) {
   auto clip = kb::AudioClip::fromMemory(bytes, "fuzz");
   if (!clip) return;
-  if (clip->frameCount() <= 0 || clip->samples().size() != size_t(clip->frameCount()) * size_t(clip->channels())) {
+  if (clip->frameCount() <= 0 ||
+      clip->samples().size() != size_t(clip->frameCount()) * size_t(clip->channels())) {
     std::fprintf(stderr, "audio_fuzz: a decoded clip without whole frames\n");
     std::abort();
   }

@@ -44,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (img.width > kb::Image::kMaxDecodeSide || img.height > kb::Image::kMaxDecodeSide ||
       1LL * img.width * img.height > kb::Image::kMaxDecodePixels)
     fail("an image above the caps was decoded");
-  if (img.pixels.size() != std::size_t(img.width) * std::size_t(img.height) * 4) fail("pixels do not match the size");
+  if (img.pixels.size() != std::size_t(img.width) * std::size_t(img.height) * 4)
+    fail("pixels do not match the size");
   return 0;
 }

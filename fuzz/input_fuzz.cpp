@@ -57,12 +57,14 @@ void fuzzKeys(const std::string& text) {
   kb::KeyMap map({{"Left", kb::Key::Left}, {"PunchKey", kb::keyFromName("c")}, {"JumpKey", kb::Key::Space}});
   map.parse(text, "fuzz-keys.json");
   for (const auto& [action, key] : map.bindings())
-    if (key != kb::Key::None && kb::keyFromName(kb::keyName(key)) != key) fail("a bound key does not read back", action);
+    if (key != kb::Key::None && kb::keyFromName(kb::keyName(key)) != key)
+      fail("a bound key does not read back", action);
 }
 
 void fuzzAxes(const std::string& text) {
   kb::AxisSettings axes = kb::AxisSettings::parse(text, "fuzz-axes.json");
-  if (!axes.has("Joypad Left-Right") || !axes.has("Joypad Up-Down")) fail("a default axis went missing", text);
+  if (!axes.has("Joypad Left-Right") || !axes.has("Joypad Up-Down"))
+    fail("a default axis went missing", text);
 }
 
 }  // namespace

@@ -18,10 +18,9 @@
 #include "platform/app/NumberText.h"
 #include "platform/app/Runner.h"
 #include "platform/content/Content.h"
+#include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
-
-#include "platform/core/Log.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/store/SettingsStore.h"
 #include "ui/FPSCounter.h"
@@ -134,7 +133,8 @@ int main(int argc, char** argv) try {
   kb::RunOptions opt;
   CLI::App app{"Kerbside - a side-scrolling street brawler"};
   app.add_flag("--headless", opt.headless, "No window, no GPU, no sound; fixed 1/60 s frames");
-  app.add_option("--frames", opt.frames, "Run this many frames, then exit")->check(integerIn(0, kb::kMaxRunFrames));
+  app.add_option("--frames", opt.frames, "Run this many frames, then exit")
+      ->check(integerIn(0, kb::kMaxRunFrames));
   app.add_option("--seconds", opt.seconds,
                  "Run this many seconds (game frames of 1/60 s headless), then exit")
       ->check(realIn(0, kb::kMaxRunSeconds));
@@ -143,7 +143,8 @@ int main(int argc, char** argv) try {
   int level = 0;
   app.add_option("--level", level, "Start level N of the active variant (with the chosen fighter)")
       ->check(integerIn(1, 1'000'000));
-  app.add_option("--build-index", opt.buildIndex, "Start at this build index")->check(integerIn(0, 1'000'000));
+  app.add_option("--build-index", opt.buildIndex, "Start at this build index")
+      ->check(integerIn(0, 1'000'000));
   std::string logLevel = "warning";
   app.add_option("--log-level", logLevel,
                  "Lowest level shown on the terminal: info, warning or error (default warning); the log "
@@ -159,13 +160,15 @@ int main(int argc, char** argv) try {
   app.add_option("--variant", variant, "Play game variant V of LevelData (default: its gameSelect)")
       ->check(integerIn(0, 1000));
   std::string fighter;
-  app.add_option("--fighter", fighter, "Start levels with this catalogue fighter (a name in LevelData's charData)");
+  app.add_option("--fighter", fighter,
+                 "Start levels with this catalogue fighter (a name in LevelData's charData)");
   bool balance = false;
   BalanceOptions lab;
   std::string levelText;
-  app.add_flag("--balance", balance,
-               "Balance lab: the bot plays each level, fighter and seed in worker processes; writes a CSV and "
-               "an HTML report");
+  app.add_flag(
+      "--balance", balance,
+      "Balance lab: the bot plays each level, fighter and seed in worker processes; writes a CSV and "
+      "an HTML report");
   app.add_option("--levels", levelText, "Balance lab: levels A-B (default: every level of the variant)")
       ->check(levelRange());
   app.add_option("--fighters", lab.fighters, "Balance lab: fighters by catalogue name (default: all)");
@@ -177,7 +180,8 @@ int main(int argc, char** argv) try {
   bool bot = false;
   BenchOptions bench;
   bench.n = 0;
-  app.add_option("--bench-n", bench.n, "Benchmark: N enemies on a street sized for them, headless; prints RESULT")
+  app.add_option("--bench-n", bench.n,
+                 "Benchmark: N enemies on a street sized for them, headless; prints RESULT")
       ->check(integerIn(1, 100'000));
   app.add_option("--bench-frames", bench.frames, "Benchmark: frames to time (default 600)")
       ->check(integerIn(1, 10'000'000));
@@ -196,11 +200,13 @@ int main(int argc, char** argv) try {
                  "1280x720 pixels on GL ES or a software rasteriser)")
       ->check(realIn(0.25, 1.0));
   int msaa = -1;
-  app.add_option("--msaa", msaa,
-                 "Multisampling of the window: 0 (none) to 16 samples (default 4, none on a software rasteriser)")
+  app.add_option(
+         "--msaa", msaa,
+         "Multisampling of the window: 0 (none) to 16 samples (default 4, none on a software rasteriser)")
       ->check(integerIn(0, 16));
   std::vector<int> windowSize;
-  app.add_option("--window-size", windowSize, "Window (and screenshot) size in pixels, W H (default 1280 720)")
+  app.add_option("--window-size", windowSize,
+                 "Window (and screenshot) size in pixels, W H (default 1280 720)")
       ->expected(2)
       ->check(CLI::Range(320, 7680));
   bool showFps = false;
@@ -222,13 +228,15 @@ int main(int argc, char** argv) try {
   const bool labOptions = !levelText.empty() || !lab.fighters.empty() || app.count("--seeds") ||
                           app.count("--workers") || app.count("--report");
   if (labOptions && !balance) {
-    std::fprintf(stderr, "kerbside: --levels, --fighters, --seeds, --workers and --report go with --balance\n");
+    std::fprintf(stderr,
+                 "kerbside: --levels, --fighters, --seeds, --workers and --report go with --balance\n");
     return 2;
   }
   if (balance) {
     if (level > 0 || !opt.scene.empty() || opt.buildIndex >= 0 || !fighter.empty()) {
-      std::fprintf(stderr, "kerbside: --balance chooses its own levels and fighters (drop --level, --scene, "
-                           "--build-index and --fighter)\n");
+      std::fprintf(stderr,
+                   "kerbside: --balance chooses its own levels and fighters (drop --level, --scene, "
+                   "--build-index and --fighter)\n");
       return 2;
     }
     if (!levelText.empty()) BalanceLab::parseLevelRange(levelText, lab.firstLevel, lab.lastLevel);

@@ -32,8 +32,9 @@ int main(int argc, char** argv) {
   o.n = -1;
   o.allocations = &allocations;
   if ((argc - 1) % 2 != 0) {
-    std::fprintf(stderr,
-                 "usage: bench_enemies [--bench-n N] [--bench-frames F] [--bench-seed S] [--bench-physics-hz H]\n");
+    std::fprintf(
+        stderr,
+        "usage: bench_enemies [--bench-n N] [--bench-frames F] [--bench-seed S] [--bench-physics-hz H]\n");
     return 2;
   }
   for (int i = 1; i + 1 < argc; i += 2) {

@@ -176,7 +176,8 @@ void AdsManager::GrantReward(int code) {
       if (Revive_Manager* r = Revive_Manager::instance.get())
         r->ProgressRevive_After_ViewAds();
       else
-        kb::logWarning("AdsManager: a revive was earned but this scene has no revive manager; nothing granted");
+        kb::logWarning(
+            "AdsManager: a revive was earned but this scene has no revive manager; nothing granted");
       return;
     case GLOBAL_VALUE::kRewardUnlockFighter: {
       const std::string name = GLOBAL_VALUE::currentCharName_shop();

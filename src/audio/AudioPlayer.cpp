@@ -67,7 +67,9 @@ std::shared_ptr<const kb::AudioClip> AudioPlayer::pickClip(const AudioItem& item
   return loadClip(item, size_t(index));
 }
 
-void AudioPlayer::logNoSfx(std::string_view name) const { kb::logWarning("no sfx found with name: {}", name); }
+void AudioPlayer::logNoSfx(std::string_view name) const {
+  kb::logWarning("no sfx found with name: {}", name);
+}
 
 void AudioPlayer::playSFX(const std::string& name) {
   kb::AudioSource* s = m_source.get();

@@ -35,7 +35,8 @@ void GlobalAudioPlayer::PlaySFXAtPosition(std::string_view sfxName, kb::Vec3 pos
   if (AudioPlayer* p = current(sfxName)) p->playSFXAtPosition(std::string(sfxName), position);
 }
 
-void GlobalAudioPlayer::PlaySFXAtPosition(std::string_view sfxName, kb::Vec3 position, kb::Transform* parent) {
+void GlobalAudioPlayer::PlaySFXAtPosition(std::string_view sfxName, kb::Vec3 position,
+                                          kb::Transform* parent) {
   if (sfxName.empty()) return;
   if (AudioPlayer* p = current(sfxName)) p->playSFXAtPosition(std::string(sfxName), position, parent);
 }

@@ -109,7 +109,8 @@ void SoundManager::sound(const kb::AssetPath& clip) {
 
 void SoundManager::interfaceSound(int index, const char* operation) {
   if (index < 0 || size_t(index) >= mySounds.size()) {
-    kb::logError("AUDIO: [{}] SoundManager.mySounds has no entry {} for {}", object().path(), index, operation);
+    kb::logError("AUDIO: [{}] SoundManager.mySounds has no entry {} for {}", object().path(), index,
+                 operation);
     return;
   }
   sound(mySounds[size_t(index)]);

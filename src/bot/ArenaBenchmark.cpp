@@ -88,7 +88,8 @@ class Workload {
       const EnemyAI* e = w.enemy.get();
       if (!e) continue;
       const kb::Vec3 p = e->transform().position();
-      n += p.y < -0.5f || std::abs(p.x) > m_run.streetLength * 0.5f || std::abs(p.z) > m_run.streetDepth * 0.5f;
+      n += p.y < -0.5f || std::abs(p.x) > m_run.streetLength * 0.5f ||
+           std::abs(p.z) > m_run.streetDepth * 0.5f;
     }
     return n;
   }
@@ -154,7 +155,8 @@ int runArenaBenchmark(const BenchOptions& o) {
   using ull = unsigned long long;
   std::printf(
       "RESULT n=%d frames=%d seed=%llu ms_per_frame=%.4f us_per_enemy=%.3f sim_fps=%.1f rss_mb=%.1f "
-      "living=%d off_street=%d checksum=%016llx physics_hz=%d physics_steps=%llu attacks=%llu hit_checks=%llu "
+      "living=%d off_street=%d checksum=%016llx physics_hz=%d physics_steps=%llu attacks=%llu "
+      "hit_checks=%llu "
       "probes=%llu",
       o.n, frames, static_cast<ull>(o.seed), msPerFrame, o.n > 0 ? msPerFrame * 1000.0 / o.n : 0.0,
       frames / r.wallSeconds, r.rssMb, r.living, r.offStreet, static_cast<ull>(r.checksum),

@@ -84,7 +84,8 @@ ArenaRun::ArenaRun(std::uint64_t seed, int gridEnemies) {
     // before it there, and the broadphase would keep a pair for each (memory growing as N squared).
     kb::SceneObject* proto = content.loadTemplate(kinds[placed % 4]);
     if (!proto) break;
-    kb::SceneObject* e = world->clone(*proto, {gx * kSpacing, 0.0f, gz * kSpacing}, proto->transform().rotation());
+    kb::SceneObject* e =
+        world->clone(*proto, {gx * kSpacing, 0.0f, gz * kSpacing}, proto->transform().rotation());
     if (!e) break;
     ++placed;
   }

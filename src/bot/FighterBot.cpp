@@ -21,10 +21,10 @@
 #include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsLayers.h"
 #include "player/InputManager.h"
-#include "player/UIButton.h"
-#include "player/UIJoystick.h"
 #include "player/PlayerCombat.h"
 #include "player/PlayerMovement.h"
+#include "player/UIButton.h"
+#include "player/UIJoystick.h"
 
 namespace {
 
@@ -33,9 +33,9 @@ constexpr float kDepthTolerance = 0.25f;
 constexpr double kThreatWindow = 0.45;  // seconds after an enemy's attack starts
 // A group that takes turns attacking keeps a threat in sight for ever; a bot that only blocks then
 // never wins or loses. After this long in defence it strikes back for a moment, as a player would.
-constexpr double kLongestDefence = 2.0;  // seconds
-constexpr double kCounterTime = 0.6;     // seconds
-constexpr float kPitMargin = 0.6f;       // how far the bot keeps from the edge of a pit
+constexpr double kLongestDefence = 2.0;    // seconds
+constexpr double kCounterTime = 0.6;       // seconds
+constexpr float kPitMargin = 0.6f;         // how far the bot keeps from the edge of a pit
 constexpr float kSafeLiftDistance = 3.0f;  // no other enemy this near when the bot lifts
 
 void setDefend(bool on) { InputManager::OnDefendButtonPress(on); }
@@ -52,7 +52,8 @@ const kb::BoxCollider* pitAt(kb::World& w, float x, float z) {
     const auto* c = k->getComponent<kb::BoxCollider>();
     if (!c) continue;
     const kb::Bounds b = c->bounds();
-    if (x > b.min.x - kPitMargin && x < b.max.x + kPitMargin && z > b.min.z - kPitMargin && z < b.max.z + kPitMargin)
+    if (x > b.min.x - kPitMargin && x < b.max.x + kPitMargin && z > b.min.z - kPitMargin &&
+        z < b.max.z + kPitMargin)
       return c;
   }
   return nullptr;
@@ -211,8 +212,9 @@ void FighterBot::tick(kb::World& world) {
       if (e != target && !e->isDead && e->object().activeInHierarchy() &&
           glm::length(e->transform().position() - f) < kSafeLiftDistance)
         crowded = true;
-    const bool liftedBefore = std::any_of(m_lifted.begin(), m_lifted.end(),
-                                          [target](const kb::Ref<kb::SceneObject>& r) { return r == &target->object(); });
+    const bool liftedBefore =
+        std::any_of(m_lifted.begin(), m_lifted.end(),
+                    [target](const kb::Ref<kb::SceneObject>& r) { return r == &target->object(); });
     if (!liftedBefore && !crowded && combat && combat->isEnemyDown_inRange) {
       m_lifted.emplace_back(&target->object());
       InputManager::CombatInputEvent(INPUTACTION::PK_PICKUP);
@@ -324,30 +326,35 @@ std::string FighterBot::outcome(kb::World& world) {
   if (v.isLevel) {
     const int level = runState().level > 0 ? runState().level : GLOBAL_VALUE::currentLevel();
     if (v.gameOver)
-      return fmt::format("BOT: lost level {} after {:.1f} s: the fighter died in wave {} of {}, {} enemies down",
-                         level, s, std::min(v.wave + 1, v.waves), v.waves, t.dead);
+      return fmt::format(
+          "BOT: lost level {} after {:.1f} s: the fighter died in wave {} of {}, {} enemies down", level, s,
+          std::min(v.wave + 1, v.waves), v.waves, t.dead);
     if (v.cleared)
-      return fmt::format("BOT: won level {} after {:.1f} s: all {} waves cleared, {} enemies down, the fighter at "
-                         "{}/{} HP",
-                         level, s, v.waves, t.dead, t.hp, t.maxHp);
+      return fmt::format(
+          "BOT: won level {} after {:.1f} s: all {} waves cleared, {} enemies down, the fighter at "
+          "{}/{} HP",
+          level, s, v.waves, t.dead, t.hp, t.maxHp);
     return fmt::format("BOT: undecided in level {} after {:.1f} s: wave {} of {}, {} enemies down", level, s,
                        std::min(v.wave + 1, v.waves), v.waves, t.dead);
   }
-  if (!t.fighter) return fmt::format("BOT: undecided after {:.1f} s: no fighter in scene '{}'", s, world.sceneName());
+  if (!t.fighter)
+    return fmt::format("BOT: undecided after {:.1f} s: no fighter in scene '{}'", s, world.sceneName());
   if (t.hp == 0)
-    return fmt::format("BOT: lost after {:.1f} s: the fighter died with {} of {} enemies down", s, t.dead, t.enemies);
+    return fmt::format("BOT: lost after {:.1f} s: the fighter died with {} of {} enemies down", s, t.dead,
+                       t.enemies);
   if (t.enemies > 0 && t.dead == t.enemies)
-    return fmt::format("BOT: won after {:.1f} s: all {} enemies down, the fighter at {}/{} HP", s, t.enemies, t.hp,
-                       t.maxHp);
-  return fmt::format("BOT: undecided after {:.1f} s: {} of {} enemies down, the fighter at {}/{} HP", s, t.dead,
-                     t.enemies, t.hp, t.maxHp);
+    return fmt::format("BOT: won after {:.1f} s: all {} enemies down, the fighter at {}/{} HP", s, t.enemies,
+                       t.hp, t.maxHp);
+  return fmt::format("BOT: undecided after {:.1f} s: {} of {} enemies down, the fighter at {}/{} HP", s,
+                     t.dead, t.enemies, t.hp, t.maxHp);
 }
 
 void FighterBot::installInRunner() {
   static FighterBot bot;
   kb::RunHooks::onFrameEnd().push_back([](kb::World& w) {
     RunState& run = runState();
-    if (run.decidedAt < 0 && GameManager::instance && run.level == 0) run.level = GLOBAL_VALUE::currentLevel();
+    if (run.decidedAt < 0 && GameManager::instance && run.level == 0)
+      run.level = GLOBAL_VALUE::currentLevel();
     bot.tick(w);
     tally(w);  // notes enemies as they appear
     if (run.decidedAt < 0 && decided(w)) {
@@ -368,7 +375,8 @@ void FighterBot::installInRunner() {
     if (run.level > 0)
       line += fmt::format("; stored currentLevel {}, levelReach {}", GLOBAL_VALUE::currentLevel(),
                           GLOBAL_VALUE::levelReach());
-    if (run.decidedAt >= 0 && w.sceneName() != run.scene) line += fmt::format("; next scene {}", w.sceneName());
+    if (run.decidedAt >= 0 && w.sceneName() != run.scene)
+      line += fmt::format("; next scene {}", w.sceneName());
     kb::logInfo(line);
     std::printf("%s\n", line.c_str());
     seenEnemies().clear();

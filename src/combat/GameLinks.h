@@ -1,7 +1,8 @@
 #pragma once
 // How the combat code reaches services that other subsystems own: sounds by name (the level's audio
 // catalogue, through GlobalAudioPlayer), the main camera and the camera effects on it (by type:
-// `onMainCamera<CamShake>(world)`). Each call first checks that the other side exists and does nothing otherwise.
+// `onMainCamera<CamShake>(world)`). Each call first checks that the other side exists and does nothing
+// otherwise.
 
 #include <functional>
 #include <string_view>

@@ -22,7 +22,8 @@ void HealthSystem::SubstractHealth(int damage) {
   if (!invulnerable) {
     const int before = CurrentHp;
     // In 64 bits: a damage of INT_MIN (a script or a modded table) must not overflow the subtraction.
-    CurrentHp = static_cast<int>(std::clamp<long long>(static_cast<long long>(CurrentHp) - damage, 0, std::max(MaxHp, 0)));
+    CurrentHp = static_cast<int>(
+        std::clamp<long long>(static_cast<long long>(CurrentHp) - damage, 0, std::max(MaxHp, 0)));
     traceChange(before);
     if (CurrentHp == 0) object().sendMessage("Death");
   }
@@ -31,7 +32,8 @@ void HealthSystem::SubstractHealth(int damage) {
 
 void HealthSystem::AddHealth(int amount) {
   const int before = CurrentHp;
-  CurrentHp = static_cast<int>(std::clamp<long long>(static_cast<long long>(CurrentHp) + amount, 0, std::max(MaxHp, 0)));
+  CurrentHp = static_cast<int>(
+      std::clamp<long long>(static_cast<long long>(CurrentHp) + amount, 0, std::max(MaxHp, 0)));
   traceChange(before);
   SendUpdateEvent();
 }

@@ -4,17 +4,37 @@
 
 namespace kb {
 const std::vector<std::pair<const char*, int>>& EnumTable<UNITSTATE>::entries() {
-    static const std::vector<std::pair<const char*, int>> e = {
-        {"IDLE", 0}, {"WALK", 1}, {"JUMPING", 2}, {"LAND", 3}, {"JUMPKICK", 4}, {"PUNCH", 5},
-        {"KICK", 6}, {"ATTACK", 7}, {"DEFEND", 8}, {"HIT", 9}, {"DEATH", 10}, {"THROW", 11},
-        {"PICKUPITEM", 12}, {"KNOCKDOWN", 13}, {"KNOCKDOWNGROUNDED", 14}, {"GROUNDPUNCH", 15},
-        {"GROUNDKICK", 16}, {"GROUNDHIT", 17}, {"STANDUP", 18}, {"USEWEAPON", 19}, {"PK_PICKUP", 20},
-        {"PK_PICKED_IDLE", 21}, {"PK_PICKED_WAKING", 22}, {"PK_THROW", 23}, {"PK_BePICKUP", 24},
-        {"PK_BePICKUP_GoExit", 25}};
-    return e;
+  static const std::vector<std::pair<const char*, int>> e = {{"IDLE", 0},
+                                                             {"WALK", 1},
+                                                             {"JUMPING", 2},
+                                                             {"LAND", 3},
+                                                             {"JUMPKICK", 4},
+                                                             {"PUNCH", 5},
+                                                             {"KICK", 6},
+                                                             {"ATTACK", 7},
+                                                             {"DEFEND", 8},
+                                                             {"HIT", 9},
+                                                             {"DEATH", 10},
+                                                             {"THROW", 11},
+                                                             {"PICKUPITEM", 12},
+                                                             {"KNOCKDOWN", 13},
+                                                             {"KNOCKDOWNGROUNDED", 14},
+                                                             {"GROUNDPUNCH", 15},
+                                                             {"GROUNDKICK", 16},
+                                                             {"GROUNDHIT", 17},
+                                                             {"STANDUP", 18},
+                                                             {"USEWEAPON", 19},
+                                                             {"PK_PICKUP", 20},
+                                                             {"PK_PICKED_IDLE", 21},
+                                                             {"PK_PICKED_WAKING", 22},
+                                                             {"PK_THROW", 23},
+                                                             {"PK_BePICKUP", 24},
+                                                             {"PK_BePICKUP_GoExit", 25}};
+  return e;
 }
 const std::vector<std::pair<const char*, int>>& EnumTable<DIRECTION>::entries() {
-  static const std::vector<std::pair<const char*, int>> e = {{"Right", -1}, {"Left", 1}, {"Up", 2}, {"Down", -2}};
+  static const std::vector<std::pair<const char*, int>> e = {
+      {"Right", -1}, {"Left", 1}, {"Up", 2}, {"Down", -2}};
   return e;
 }
 }  // namespace kb

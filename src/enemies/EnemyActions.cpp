@@ -1,9 +1,8 @@
 #include "enemies/EnemyActions.h"
 
-#include "combat/AttackQuery.h"
-
 #include <cmath>
 
+#include "combat/AttackQuery.h"
 #include "combat/HitCheckTrace.h"
 #include "combat/UnitAnimator.h"
 #include "enemies/EnemyManager.h"
@@ -367,7 +366,8 @@ void EnemyActions::ATTACK() {
   entry.inflictor = &object();
   lastAttack = entry;
   if (kb::Trace& trace = world().trace(); trace.enabled())
-    trace.event("move", {{"unit", trace.label(&object())}, {"trigger", entry.animTrigger}, {"combo", AttackCounter}});
+    trace.event("move",
+                {{"unit", trace.label(&object())}, {"trigger", entry.animTrigger}, {"combo", AttackCounter}});
   schedule<&EnemyActions::Ready>(entry.duration);
   if (!PickRandomAttack) AttackCounter = (AttackCounter + 1) % n;
 }

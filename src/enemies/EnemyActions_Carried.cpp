@@ -44,7 +44,8 @@ void EnemyActions::BePickedUp() {
   Carrier* carrier = fighter ? findCarrier(*fighter) : nullptr;
   kb::SceneObject* bone = carrier ? carrier->carryBone() : nullptr;
   if (!bone) {
-    kb::logError("ENEMY: '{}' was lifted by a unit without a carrying bone; the lift is refused", object().path());
+    kb::logError("ENEMY: '{}' was lifted by a unit without a carrying bone; the lift is refused",
+                 object().path());
     return;
   }
   cancelScheduled();
@@ -151,7 +152,8 @@ kb::Routine EnemyActions::KnockDownSequence_An(kb::Ref<kb::SceneObject> inflicto
   co_await kb::nextPhysicsStep();
 
   int d = 1;
-  if (kb::SceneObject* i = inflictor.get()) d = i->transform().position().x > transform().position().x ? 1 : -1;
+  if (kb::SceneObject* i = inflictor.get())
+    d = i->transform().position().x > transform().position().x ? 1 : -1;
   currentDirection = static_cast<DIRECTION>(d);
   bridgeDirection();
   TurnToDir(currentDirection);

@@ -64,4 +64,3 @@ void EnemyServices::playSFX(std::string_view name, std::optional<kb::Vec3> at) {
 kb::Component* EnemyServices::componentNamed(const kb::SceneObject& object, std::string_view typeName) {
   return GameLinks::componentNamed(object, typeName);
 }
-

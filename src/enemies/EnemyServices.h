@@ -44,5 +44,4 @@ class EnemyServices {
 
   /// The first component of `object` whose type is (or derives from) the type registered as `typeName`.
   static kb::Component* componentNamed(const kb::SceneObject& object, std::string_view typeName);
-
 };

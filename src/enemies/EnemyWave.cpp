@@ -13,7 +13,8 @@ void EnemyWave::describe(kb::TypeBuilder<EnemyWave>& t) {
 }
 
 bool EnemyWave::waveComplete() const {
-  return std::none_of(EnemyList.begin(), EnemyList.end(), [](const kb::Ref<kb::SceneObject>& e) { return e.alive(); });
+  return std::none_of(EnemyList.begin(), EnemyList.end(),
+                      [](const kb::Ref<kb::SceneObject>& e) { return e.alive(); });
 }
 
 void EnemyWave::RemoveEnemyFromWave(kb::SceneObject* g) {

@@ -21,7 +21,8 @@ void EnemyWaveSystem::describe(kb::TypeBuilder<EnemyWaveSystem>& t) {
       .field("effectDuration", &EnemyWaveSystem::effectDuration)
       .field("loadNewLevel", &EnemyWaveSystem::loadNewLevel)
       .field("levelName", &EnemyWaveSystem::levelName);
-  t.op("StartNewWave", &EnemyWaveSystem::StartNewWave).op("SetEnemyTactics", &EnemyWaveSystem::SetEnemyTactics);
+  t.op("StartNewWave", &EnemyWaveSystem::StartNewWave)
+      .op("SetEnemyTactics", &EnemyWaveSystem::SetEnemyTactics);
 }
 
 namespace {
@@ -44,9 +45,10 @@ void EnemyWaveSystem::onCreate() {
 }
 
 void EnemyWaveSystem::onEnable() {
-  m_subscription = EnemyActions::OnUnitDestroy.subscribe([self = kb::Ref<EnemyWaveSystem>(this)](kb::SceneObject* g) {
-    if (EnemyWaveSystem* ws = self.get()) ws->onUnitDestroy(g);
-  });
+  m_subscription =
+      EnemyActions::OnUnitDestroy.subscribe([self = kb::Ref<EnemyWaveSystem>(this)](kb::SceneObject* g) {
+        if (EnemyWaveSystem* ws = self.get()) ws->onUnitDestroy(g);
+      });
 }
 
 void EnemyWaveSystem::onDisable() {
@@ -155,7 +157,8 @@ void EnemyWaveSystem::UpdateAreaColliders() {
     if (kb::BoxCollider* gate = EnemyWaves[static_cast<std::size_t>(currentWave - 1)].AreaCollider.get()) {
       gate->setEnabled(true);
       gate->isTrigger = true;
-      if (!gate->getComponent<AreaColliderTrigger>()) gate->object().addComponent<AreaColliderTrigger>()->EnemyWaveSystem = this;
+      if (!gate->getComponent<AreaColliderTrigger>())
+        gate->object().addComponent<AreaColliderTrigger>()->EnemyWaveSystem = this;
       world().trace().publish("gateOpened", gate->object().name());
     }
   }

@@ -41,7 +41,8 @@ bool An_Diamond::Add_Diamond(int amount) {
     show(static_cast<int>(stored));
     return false;
   }
-  const int value = next > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(next);
+  const int value =
+      next > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(next);
   GLOBAL_VALUE::Diamond(value);
   RefreshAll(world());
   return true;
@@ -66,7 +67,8 @@ void An_Diamond::RefreshAll(kb::World& world) {
 void An_Diamond::GrantReward(kb::World& world, int amount) {
   if (amount <= 0) return;
   const std::int64_t next = static_cast<std::int64_t>(GLOBAL_VALUE::Diamond()) + amount;
-  GLOBAL_VALUE::Diamond(next > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(next));
+  GLOBAL_VALUE::Diamond(next > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
+                                                               : static_cast<int>(next));
   RefreshAll(world);
 }
 

@@ -59,7 +59,8 @@ kb::Component* findService(kb::World& w, std::string_view typeName) {
 }
 
 void placeAt(kb::Transform& rig, const kb::Ref<kb::SceneObject>& at) {
-  if (kb::SceneObject* p = at.get()) rig.setPositionAndRotation(p->transform().position(), p->transform().rotation());
+  if (kb::SceneObject* p = at.get())
+    rig.setPositionAndRotation(p->transform().position(), p->transform().rotation());
 }
 
 }  // namespace
@@ -139,7 +140,8 @@ void GameManager::onFirstFrame() {
   PlayLevelMusic();
   Call_txtLevel();
   world().trace().publish("levelStart", GLOBAL_VALUE::currentLevel());
-  kb::logInfo("GameManager: level {} starts in scene '{}'", GLOBAL_VALUE::currentLevel(), world().sceneName());
+  kb::logInfo("GameManager: level {} starts in scene '{}'", GLOBAL_VALUE::currentLevel(),
+              world().sceneName());
 }
 
 void GameManager::XacDinh_Nextlevel() {
@@ -190,7 +192,8 @@ kb::Behaviour* GameManager::findScreenManager(kb::World& w) {
 kb::Routine GameManager::LevelComplete() {
   world().trace().publish("levelComplete", GLOBAL_VALUE::currentLevel());
   kb::logInfo("GameManager: level {} complete", GLOBAL_VALUE::currentLevel());
-  CamSlowMotionDelay* slow = activateSlowMotionOnLastHit ? GameLinks::onMainCamera<CamSlowMotionDelay>(world()) : nullptr;
+  CamSlowMotionDelay* slow =
+      activateSlowMotionOnLastHit ? GameLinks::onMainCamera<CamSlowMotionDelay>(world()) : nullptr;
   if (slow) {
     slow->StartSlowMotionDelay(effectDuration);
     co_await kb::seconds(effectDuration);
@@ -206,7 +209,8 @@ kb::Routine GameManager::LevelComplete() {
     GLOBAL_VALUE::currentLevel(next);
     if (GLOBAL_VALUE::levelReach() < next) GLOBAL_VALUE::levelReach(next);
     world().trace().publish("progressStored", next);
-    kb::logInfo("GameManager: progress stored: currentLevel {}, levelReach {}", next, GLOBAL_VALUE::levelReach());
+    kb::logInfo("GameManager: progress stored: currentLevel {}, levelReach {}", next,
+                GLOBAL_VALUE::levelReach());
     if (!Name_NextLevel.empty()) kb::loadScene(world(), Name_NextLevel);
   } else {
     world().trace().publish("finalMenu", "LevelComplete");

@@ -17,7 +17,8 @@ class GoToScene : public kb::Behaviour {
 
   /// Time scale to 1; after 0.3 s loads scene `_scene` (bound as "loadTheScene").
   void loadTheScene(const std::string& _scene);
-  /// Time scale to 1; after 0.3 s loads the scene at build index `_indexScene` (bound as "loadTheSceneIndex").
+  /// Time scale to 1; after 0.3 s loads the scene at build index `_indexScene` (bound as
+  /// "loadTheSceneIndex").
   void loadTheScene(int _indexScene);
   /// Time scale to 1, the button sound, and after 0.3 s the active scene again.
   void OnClick_ResetScene();

@@ -8,7 +8,8 @@
 
 KB_DEFINE_COMPONENT(KillBox, "KillBox")
 void KillBox::describe(kb::TypeBuilder<KillBox>& t) {
-  t.field("RestartOnPlayerKill", &KillBox::RestartOnPlayerKill).field("RestartOnEnemyKill", &KillBox::RestartOnEnemyKill);
+  t.field("RestartOnPlayerKill", &KillBox::RestartOnPlayerKill)
+      .field("RestartOnEnemyKill", &KillBox::RestartOnEnemyKill);
 }
 
 void KillBox::onTriggerEnter(kb::Collider& other) {
@@ -20,7 +21,8 @@ void KillBox::onTriggerEnter(kb::Collider& other) {
     m_reloading = true;
     startRoutine(ReloadLevel());
   }
-  if (kb::Trace& trace = world().trace(); trace.enabled()) trace.event("killBox", {{"unit", trace.label(&victim)}});
+  if (kb::Trace& trace = world().trace(); trace.enabled())
+    trace.event("killBox", {{"unit", trace.label(&victim)}});
   world().destroy(victim);
 }
 

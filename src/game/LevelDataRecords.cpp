@@ -1,9 +1,8 @@
 #include "game/LevelDataRecords.h"
 
-#include "platform/core/Reflect.h"
-
 #include <limits>
 
+#include "platform/core/Reflect.h"
 #include "platform/core/SceneObject.h"
 
 KB_DEFINE_RECORD(SoundThemes_Data, "SoundThemes_Data")

@@ -68,9 +68,10 @@ void Master::Init_EnemyList4Level() {
   const int levels = myReskin_job->myReskin_Job_Setting.NumberLevel;
   const auto& scenes = myReskin_job->enemy_Level_Scene;
   if (levels > static_cast<int>(scenes.size()))
-    kb::logError("Master: variant {} has NumberLevel {} but {} entries in enemy_Level_Scene; levels beyond "
-                 "them have no roster",
-                 myLevelData->gameSelect, levels, scenes.size());
+    kb::logError(
+        "Master: variant {} has NumberLevel {} but {} entries in enemy_Level_Scene; levels beyond "
+        "them have no roster",
+        myLevelData->gameSelect, levels, scenes.size());
   const int built = std::max(0, std::min(levels, static_cast<int>(scenes.size())));
   enemy_List_4_Level.resize(static_cast<std::size_t>(built));
   for (int i = 0; i < built; ++i) {
@@ -130,7 +131,8 @@ void Master::Change_EnemyPara_byName(kb::SceneObject* enemyObj) {
       break;
     }
   if (!record) {
-    kb::logError("Master: enemy template '{}' has no catalogue record; its authored values stay", enemyObj->name());
+    kb::logError("Master: enemy template '{}' has no catalogue record; its authored values stay",
+                 enemyObj->name());
     return;
   }
   const Enemy_Para& p = record->ThongSo_Enemy;

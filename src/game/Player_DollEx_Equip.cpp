@@ -28,13 +28,15 @@ kb::SceneObject* Player_DollEx_Equip::attachPiece(kb::Behaviour& owner, int& cho
   const int n = static_cast<int>(pieces.size());
   if (chosen == -1) chosen = owner.world().random().range(0, n);
   kb::SceneObject* at = point.get();
-  kb::SceneObject* piece = chosen >= 0 && chosen < n ? pieces[static_cast<std::size_t>(chosen)].get() : nullptr;
+  kb::SceneObject* piece =
+      chosen >= 0 && chosen < n ? pieces[static_cast<std::size_t>(chosen)].get() : nullptr;
   if (!piece || !at) {
     kb::logError("{}: {} {} of {} cannot be attached on '{}'", owner.type().name(), what, chosen, n,
                  owner.object().path());
     return nullptr;
   }
-  kb::SceneObject* copy = owner.world().clone(*piece, at->transform().position(), kb::identityQuat(), &at->transform());
+  kb::SceneObject* copy =
+      owner.world().clone(*piece, at->transform().position(), kb::identityQuat(), &at->transform());
   if (copy) {
     copy->transform().setLocalPosition(kb::Vec3(0.0f));
     copy->transform().setLocalScale(kb::Vec3(1.0f));

@@ -131,7 +131,8 @@ void Revive_Manager::btnRevive() {
 
 void Revive_Manager::VideoNotFinished(std::string result) {
   if (!m_waitingForVideo) return;
-  kb::logInfo("Revive_Manager: the revive video ended without its reward ({}); the revive is declined", result);
+  kb::logInfo("Revive_Manager: the revive video ended without its reward ({}); the revive is declined",
+              result);
   btnNo_Revive();
 }
 

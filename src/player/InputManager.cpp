@@ -1,5 +1,4 @@
 #include "player/InputManager.h"
-#include "platform/content/Content.h"
 
 #include <fstream>
 #include <map>
@@ -7,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/content/Content.h"
 #include "platform/core/Log.h"
 #include "platform/core/Reflect.h"
 #include "platform/core/World.h"
@@ -110,8 +110,9 @@ void InputManager::describe(kb::TypeBuilder<InputManager>& t) {
 
 void InputManager::onCreate() {
   world().requireSystem<kb::InputSystem>();
-  applyKeyMapFile(!keyMapFile.empty() ? keyMapFile
-                                       : (kb::Content::defaultRoot() / "input" / "fighter-keys.json").string());
+  applyKeyMapFile(!keyMapFile.empty()
+                      ? keyMapFile
+                      : (kb::Content::defaultRoot() / "input" / "fighter-keys.json").string());
 }
 
 void InputManager::onFirstFrame() {

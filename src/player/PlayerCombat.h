@@ -231,5 +231,5 @@ class PlayerCombat : public kb::Behaviour,
   kb::RoutineId m_knockdown = 0;
   float m_liftStarted = 0.0f;   ///< game seconds
   float m_throwStarted = 0.0f;  ///< game seconds
-  int m_weaponSerial = 0;  ///< counts equipped weapons, so a removal only ever breaks the one it was for
+  int m_weaponSerial = 0;       ///< counts equipped weapons, so a removal only ever breaks the one it was for
 };

@@ -5,8 +5,8 @@
 #include "combat/AttackQuery.h"
 #include "combat/HealthSystem.h"
 #include "enemies/EnemyActions.h"
-#include "platform/core/Log.h"
 #include "platform/anim/Animator.h"
+#include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/RigidBody.h"
@@ -74,7 +74,8 @@ void PlayerCombat::endStalledLiftOrThrow() {
   if (state() == UNITSTATE::PK_PICKUP && now > m_liftStarted + PK_Picking.duration + kStalledMoveMargin) {
     kb::logWarning("PlayerCombat: the lift clip never grabbed; the lift fails");
     Check4PickUpFailed();
-  } else if (state() == UNITSTATE::PK_THROW && now > m_throwStarted + PK_Throw.duration + kStalledMoveMargin) {
+  } else if (state() == UNITSTATE::PK_THROW &&
+             now > m_throwStarted + PK_Throw.duration + kStalledMoveMargin) {
     kb::logWarning("PlayerCombat: the throw clip never let go; the enemy is thrown now");
     Check4Throw();
   }
@@ -97,7 +98,8 @@ void PlayerCombat::Check4PickUp() {
   DamageObject* d = lastAttack();
   kb::SceneObject* lifted = nullptr;
   if (d) {
-    const AttackBox box = makeAttackBox(transform().position(), static_cast<float>(currentDirection), *d, hitZRange);
+    const AttackBox box =
+        makeAttackBox(transform().position(), static_cast<float>(currentDirection), *d, hitZRange);
     std::vector<kb::Ref<kb::SceneObject>> found;
     queryAttackBox(box, HitLayerMask, found);
     for (kb::Ref<kb::SceneObject>& ref : found) {
@@ -105,7 +107,8 @@ void PlayerCombat::Check4PickUp() {
       if (!o) continue;
       IDamagable<DamageObject>* target = findDamagable(*o);
       auto* enemy = o->getComponent<EnemyActions>();
-      if (!target || o->layer() != kLiftableLayer || !enemy || !enemy->inState(enemy->PickableState)) continue;
+      if (!target || o->layer() != kLiftableLayer || !enemy || !enemy->inState(enemy->PickableState))
+        continue;
       target->Hit(*d);
       kb::logInfo("Check4Pickup damagableObject : {}", o->layer());
       // The enemy attaches itself; one that could not (it fights someone else) is no lift.
@@ -186,7 +189,8 @@ void PlayerCombat::Call_BtnPickUp_Show_in_UIManager() {
   }
   if (inList(AttackStates)) isEnemyDown_inRange = NearbyEnemyDown();
   if (isEnemyDown_inRange || isItem_inRange) {
-    if (!ActionButton::isBtnThrow_Showed && !ActionButton::isBtnPickup_Showed) showActionButton(ActionButton::kPickUp);
+    if (!ActionButton::isBtnThrow_Showed && !ActionButton::isBtnPickup_Showed)
+      showActionButton(ActionButton::kPickUp);
   } else if (!ActionButton::isBtnThrow_Showed) {
     showActionButton(ActionButton::kNothing);
   }

@@ -133,7 +133,8 @@ kb::Routine PlayerCombat::KnockDownSequence(kb::Ref<kb::SceneObject> inflictor) 
 void PlayerCombat::Death() {
   if (isDead) return;
   isDead = true;
-  if (kb::Trace& trace = world().trace(); trace.enabled()) trace.event("death", {{"unit", trace.label(&object())}});
+  if (kb::Trace& trace = world().trace(); trace.enabled())
+    trace.event("death", {{"unit", trace.label(&object())}});
   PlayerLinks::callGameOver();
   // The fighter's routines stop first: the dropped enemy's landing runs on them, and stopping it
   // would leave the enemy hanging in the air, never to stand up.

@@ -33,7 +33,8 @@ kb::Routine FPSCounter::measure() {
       co_await kb::nextFrame();
     const double elapsed = world().clock().realTime() - start;
     if (elapsed > 0.0)
-      FramesPerSec = static_cast<int>(std::lround(static_cast<double>(world().clock().frameCount() - frames) / elapsed));
+      FramesPerSec =
+          static_cast<int>(std::lround(static_cast<double>(world().clock().frameCount() - frames) / elapsed));
     if (kb::UiText* label = text.get()) label->setText("FPS:" + std::to_string(FramesPerSec));
   }
 }

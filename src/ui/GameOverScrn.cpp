@@ -23,7 +23,9 @@ void GameOverScrn::describe(kb::TypeBuilder<GameOverScrn>& t) {
 }
 
 void GameOverScrn::onEnable() { InputManager::onCombatInputEvent.subscribe(this, &GameOverScrn::InputEvent); }
-void GameOverScrn::onDisable() { InputManager::onCombatInputEvent.unsubscribe(this, &GameOverScrn::InputEvent); }
+void GameOverScrn::onDisable() {
+  InputManager::onCombatInputEvent.unsubscribe(this, &GameOverScrn::InputEvent);
+}
 
 void GameOverScrn::InputEvent(INPUTACTION action) {
   if (action == INPUTACTION::PUNCH || action == INPUTACTION::KICK) RestartLevel();
@@ -56,7 +58,8 @@ void GameOverScrn::RestartLevel() {
   if (restartInProgress) return;
   restartInProgress = true;
   GameLinks::PlaySFX("ButtonStart");
-  if (ButtonFlicker* flicker = object().getComponentInChildren<ButtonFlicker>()) flicker->StartButtonFlicker();
+  if (ButtonFlicker* flicker = object().getComponentInChildren<ButtonFlicker>())
+    flicker->StartButtonFlicker();
   if (UIFader* f = fader.get()) {
     f->object().setActive(true);
     f->Fade(FADE::FadeOut, 0.5f, 0.5f);

@@ -9,7 +9,9 @@
 
 KB_DEFINE_COMPONENT(HealthBar, "HealthBar")
 void HealthBar::describe(kb::TypeBuilder<HealthBar>& t) {
-  t.field("nameField", &HealthBar::nameField).field("HpSlider", &HealthBar::HpSlider).field("isPlayer", &HealthBar::isPlayer);
+  t.field("nameField", &HealthBar::nameField)
+      .field("HpSlider", &HealthBar::HpSlider)
+      .field("isPlayer", &HealthBar::isPlayer);
   t.op("HideOnDestroy", &HealthBar::HideOnDestroy);
 }
 

@@ -4,7 +4,6 @@
 #include "game/AdLinks.h"
 #include "game/An_Diamond.h"
 #include "game/GLOBAL_VALUE.h"
-#include "ui/UICharSelectionPortrait.h"
 #include "platform/anim/Animator.h"
 #include "platform/content/SceneLoader.h"
 #include "platform/core/Log.h"
@@ -13,6 +12,7 @@
 #include "platform/input/Input.h"
 #include "platform/ui/UiSlider.h"
 #include "platform/ui/UiText.h"
+#include "ui/UICharSelectionPortrait.h"
 
 KB_DEFINE_COMPONENT(Panel_Fly_Controler, "Panel_Fly_Controler")
 void Panel_Fly_Controler::describe(kb::TypeBuilder<Panel_Fly_Controler>& t) {
@@ -88,9 +88,11 @@ void Panel_Fly_Controler::onFrame() {
 void Panel_Fly_Controler::move(const char* state, bool backdrop) {
   if (backdrop) setActive(Panel_Background, true);
   if (kb::Animator* ani = myAni.get()) {
-    if (!ani->play(state)) kb::logError("Panel_Fly_Controler: the animator on '{}' has no state {}", object().name(), state);
+    if (!ani->play(state))
+      kb::logError("Panel_Fly_Controler: the animator on '{}' has no state {}", object().name(), state);
   } else {
-    kb::logError("Panel_Fly_Controler: no animator on '{}'; the panel does not move ({})", object().name(), state);
+    kb::logError("Panel_Fly_Controler: no animator on '{}'; the panel does not move ({})", object().name(),
+                 state);
   }
   if (SoundManager* sm = SoundManager::instance.get()) sm->soundSquish();
 }

@@ -66,14 +66,16 @@ void UICharSelectionPortrait::SetupCharButton(int index) {
   const PlayerList* entry = data ? data->shopEntry(index) : nullptr;
   const CharacterData* c = data ? data->shopCharacter(index) : nullptr;
   if (!entry || !c) {
-    kb::logError("UICharSelectionPortrait: no shop fighter {} in the game data; the button stays empty", index);
+    kb::logError("UICharSelectionPortrait: no shop fighter {} in the game data; the button stays empty",
+                 index);
     return;
   }
   if (kb::UiText* t = Textname.get()) t->setText(c->displayName());
   if (kb::UiImage* pic = posCharPic.get()) pic->sprite = c->Pic.path;
   const int ratings[3] = {c->Power, c->Speed, c->Jump};
   for (std::size_t i = 0; i < posStat.size() && i < 3; ++i)
-    if (kb::UiSlider* s = posStat[i].get()) s->setValueSilently(static_cast<float>(ratings[i]) / kRatingScale);
+    if (kb::UiSlider* s = posStat[i].get())
+      s->setValueSilently(static_cast<float>(ratings[i]) / kRatingScale);
   HUDPortrait = c->Icon;
   PlayerPrefab = c->Prefab;
   myShopCost = entry->shopCost;
@@ -167,7 +169,8 @@ void UICharSelectionPortrait::OnClick() {
   const LevelData* data = shopData();
   const CharacterData* c = data ? data->characterByPrefabName(prefabName()) : nullptr;
   if (!c) {
-    kb::logError("UICharSelectionPortrait: the fighter '{}' is in no charData entry; no name for the HUD", prefabName());
+    kb::logError("UICharSelectionPortrait: the fighter '{}' is in no charData entry; no name for the HUD",
+                 prefabName());
     return;
   }
   GlobalPlayerData::PlayerName = c->displayName();

@@ -4,8 +4,8 @@
 // its way to open: a video, diamonds, or a level to reach. Clicking an available fighter chooses it
 // for the coming level.
 
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "platform/core/Behaviour.h"
 #include "platform/core/FieldTypes.h"

@@ -39,7 +39,8 @@ void UILevelSelection::CreateButtonLevel() {
   kb::UiRect* grid = btnLevel_parent.get();
   kb::SceneObject* prefab = btnLevel_prefabs.get();
   if (!grid || !prefab) {
-    kb::logError("UILevelSelection: '{}' has no button grid or button template; no level buttons", object().name());
+    kb::logError("UILevelSelection: '{}' has no button grid or button template; no level buttons",
+                 object().name());
     return;
   }
   for (kb::Transform* child : std::vector<kb::Transform*>(grid->transform().children()))
@@ -71,7 +72,8 @@ bool UILevelSelection::StartLevel(int level) {
 kb::Routine UILevelSelection::LoadLevelScene(int level) {
   co_await kb::seconds(kLoadDelay);
   Master* master = Master::instance.get();
-  const std::string* scene = master && master->myLevelData ? master->myLevelData->levelSceneName(level) : nullptr;
+  const std::string* scene =
+      master && master->myLevelData ? master->myLevelData->levelSceneName(level) : nullptr;
   if (!scene) {
     kb::logError("UILevelSelection: level {} has no scene; nothing loads", level);
     m_starting = false;

@@ -86,7 +86,8 @@ void UIManager::ShowMenu(const std::string& name, bool disableAllScreens) {
   }
   UIFader* fader = UI_fader.get();
   if (!fader) {
-    kb::logError("UIManager: no UI_fader on '{}'; the screen '{}' shows without its fade", object().name(), name);
+    kb::logError("UIManager: no UI_fader on '{}'; the screen '{}' shows without its fade", object().name(),
+                 name);
     return;
   }
   fader->object().setActive(true);

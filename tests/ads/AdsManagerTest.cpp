@@ -97,8 +97,8 @@ TEST_F(Ads, InterstitialsArePacedByTheCoolDownAlsoWhenNoneIsReady) {
 }
 
 TEST_F(Ads, ThePacingHoldsAcrossLevelEndsWithOneControllerForTheRun) {
-  const std::string level = "{\"name\": \"GameManager\", \"components\": [{\"type\": \"GameManager\"}]}," +
-                            test::floorJson();
+  const std::string level =
+      "{\"name\": \"GameManager\", \"components\": [{\"type\": \"GameManager\"}]}," + test::floorJson();
   loadText(level, "LevelA");
   run(2);
   ASSERT_NE(AdsManager::instance.get(), nullptr) << "the level start made the controller";
@@ -149,7 +149,7 @@ struct RewardCase {
   const char* name;
   int code;
   HouseAdResult how;
-  int diamondsAfter;  // from 5
+  int diamondsAfter;    // from 5
   const char* logLine;  // nullptr: none expected
 };
 
@@ -181,7 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
         RewardCase{"DiamondsSkipped", 2, HouseAdResult::Skipped, 5, nullptr},
         RewardCase{"DiamondsFailed", 2, HouseAdResult::Failed, 5, "The ad did not finish due to an error"},
         RewardCase{"ReviveWithoutAReviveManager", 0, HouseAdResult::Finished, 5, "no revive manager"},
-        RewardCase{"UnlockWithNoButton", 1, HouseAdResult::Finished, 5, "no shop fighter button 'NoSuchButton'"},
+        RewardCase{"UnlockWithNoButton", 1, HouseAdResult::Finished, 5,
+                   "no shop fighter button 'NoSuchButton'"},
         RewardCase{"UnknownCode", 7, HouseAdResult::Finished, 5, "reward code 7 grants nothing"}),
     [](const auto& info) { return std::string(info.param.name); });
 

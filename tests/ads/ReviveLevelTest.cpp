@@ -158,21 +158,24 @@ TEST_P(ReviveDeclined, EndsInTheGameOverSequenceOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, ReviveDeclined,
-    ::testing::Values(
-        DeclineCase{"Skipped", [](ReviveLevel& t) {
-                      t.press("WatchVideo");
-                      t.wait(1.0);
-                      ASSERT_TRUE(Advertisement::house()->pressClose()) << "the video's skip control";
-                    }},
-        DeclineCase{"Failed", [](ReviveLevel&) {
-                      Advertisement::house()->setResult("all", HouseAdResult::Failed);
-                    }},
-        DeclineCase{"FailedAfterThePress", [](ReviveLevel& t) {
-                      Advertisement::house()->setResult("all", HouseAdResult::Failed);
-                      t.press("WatchVideo");
-                    }},
-        DeclineCase{"NoThanks", [](ReviveLevel& t) { t.press("NoThanks"); }},
-        DeclineCase{"CountdownRunsOut", [](ReviveLevel&) {}}),
+    ::testing::Values(DeclineCase{"Skipped",
+                                  [](ReviveLevel& t) {
+                                    t.press("WatchVideo");
+                                    t.wait(1.0);
+                                    ASSERT_TRUE(Advertisement::house()->pressClose())
+                                        << "the video's skip control";
+                                  }},
+                      DeclineCase{"Failed",
+                                  [](ReviveLevel&) {
+                                    Advertisement::house()->setResult("all", HouseAdResult::Failed);
+                                  }},
+                      DeclineCase{"FailedAfterThePress",
+                                  [](ReviveLevel& t) {
+                                    Advertisement::house()->setResult("all", HouseAdResult::Failed);
+                                    t.press("WatchVideo");
+                                  }},
+                      DeclineCase{"NoThanks", [](ReviveLevel& t) { t.press("NoThanks"); }},
+                      DeclineCase{"CountdownRunsOut", [](ReviveLevel&) {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReviveLevel, TheCountdownDeclinesAtNinePointOneSeconds) {

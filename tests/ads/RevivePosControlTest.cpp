@@ -19,9 +19,10 @@ class RevivePosControl : public test::LevelFixture {
 };
 
 TEST_F(RevivePosControl, APressOnItsColliderDragsItInItsOwnPlane) {
-  loadText("{\"template\": \"GameCamera\", \"position\": [0, 3, 10]},"
-           "{\"name\": \"Marker\", \"position\": [0, 1, 0], \"components\": ["
-           "{\"type\": \"BoxCollider\", \"fields\": {\"size\": [1, 1, 1]}}, {\"type\": \"Revive_Pos_Control\"}]}");
+  loadText(
+      "{\"template\": \"GameCamera\", \"position\": [0, 3, 10]},"
+      "{\"name\": \"Marker\", \"position\": [0, 1, 0], \"components\": ["
+      "{\"type\": \"BoxCollider\", \"fields\": {\"size\": [1, 1, 1]}}, {\"type\": \"Revive_Pos_Control\"}]}");
   run(2);
   Camera* cam = GameLinks::mainCamera(w());
   ASSERT_NE(cam, nullptr);

@@ -219,8 +219,8 @@ TEST_F(AudioPlayerTest, AMissingBrokenOrEmptyClipGivesOneLineAndSilence) {
   addListener();
   const std::string broken = (scratch / "broken.ogg").string();
   std::ofstream(broken, std::ios::binary) << "OggS but not really a sound file";
-  makePlayer({item("Missing", {(scratch / "nothere.ogg").string()}), item("Broken", {broken}),
-              item("Empty", {})});
+  makePlayer(
+      {item("Missing", {(scratch / "nothere.ogg").string()}), item("Broken", {broken}), item("Empty", {})});
   step();
   for (const char* name : {"Missing", "Broken", "Empty"}) {
     logs.clear();

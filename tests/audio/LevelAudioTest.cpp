@@ -75,7 +75,8 @@ TEST_F(LevelAudio, TheFightIsHeardByNameAndEachLevelPlaysItsOwnMusicOnce) {
   std::string all;
   for (const auto& n : heard) all += n + " ";
   // The bot takes the bat lying near Level 1's start, so its blows include the bat's.
-  for (const char* name : {"Punch1", "BaseballBatHit", "Whoosh", "EnemyDeath", "PlayerHit"}) EXPECT_TRUE(heard.count(name)) << name << " not among: " << all;
+  for (const char* name : {"Punch1", "BaseballBatHit", "Whoosh", "EnemyDeath", "PlayerHit"})
+    EXPECT_TRUE(heard.count(name)) << name << " not among: " << all;
   EXPECT_GE(heard.size(), 10u);
   EXPECT_EQ(logs.count("no sfx found"), 0) << logs.text();
   EXPECT_EQ(logs.count("no AudioPlayer"), 0) << logs.text();

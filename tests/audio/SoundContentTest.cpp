@@ -2,10 +2,10 @@
 // used by something.
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 
@@ -25,9 +25,9 @@ namespace fs = std::filesystem;
 /// Fields that hold a sound name, in every type that has one (damage records, fighters, enemies,
 /// weapons, pickups, breakables, buttons, PlaySFXOnStart).
 const std::set<std::string> kSoundNameFields = {
-    "hitSFX",    "pickupSFX",  "SFX",         "sfx",          "knockdownVoiceSFX", "hitVoiceSFX",
-    "DeathVoiceSFX", "defenceHitSFX", "jumpUpVoice", "jumpLandVoice", "SFX_Ahh", "SFX_Deadth",
-    "useSound",  "breakSound", "PlaySFXOnClick"};
+    "hitSFX",      "pickupSFX",     "SFX",           "sfx",         "knockdownVoiceSFX",
+    "hitVoiceSFX", "DeathVoiceSFX", "defenceHitSFX", "jumpUpVoice", "jumpLandVoice",
+    "SFX_Ahh",     "SFX_Deadth",    "useSound",      "breakSound",  "PlaySFXOnClick"};
 
 /// Reads a content file the way the loader does (comments allowed).
 nlohmann::json readJson(const fs::path& p) {
@@ -80,7 +80,8 @@ class SoundContentTest : public AudioFixture {
 TEST_F(SoundContentTest, EveryNameTheContentOrTheCodeAsksForHasAClipThatLoads) {
   std::map<std::string, std::string> wanted;  // name -> where it is asked for
   for (const auto& e : fs::recursive_directory_iterator(root())) {
-    if (e.path().extension() == ".json") collectNames(readJson(e.path()), relative(e.path().string()), wanted);
+    if (e.path().extension() == ".json")
+      collectNames(readJson(e.path()), relative(e.path().string()), wanted);
   }
   for (SFX_Clip c : allSFX_Clips()) wanted.emplace(std::string(toString(c)), "SFX_Clip");
   ASSERT_GT(wanted.size(), allSFX_Clips().size()) << "the content's own names were found";

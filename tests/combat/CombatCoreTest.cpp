@@ -25,7 +25,9 @@ class CombatCore : public test::HeadlessWorld {
  protected:
   CombatCore() {
     HealthSystem::onHealthChange.clear();
-    sub = HealthSystem::onHealthChange.subscribe([this](float p, SceneObject* go) { events.push_back({p, go}); });
+    sub = HealthSystem::onHealthChange.subscribe([this](float p, SceneObject* go) {
+      events.push_back({p, go});
+    });
   }
   ~CombatCore() override { HealthSystem::onHealthChange.clear(); }
   HealthSystem& unit(int maxHp = 20) {
@@ -56,9 +58,10 @@ TEST(DamageObjectRecord, TwoArgumentConstructorKeepsEveryOtherDefault) {
   // Declaration order of the described fields is the table's order.
   std::vector<std::string> names;
   DamageObject::staticType().forEachField([&](const FieldInfo& f) { names.push_back(f.name); });
-  EXPECT_EQ(names, (std::vector<std::string>{"animTrigger", "damage", "duration", "comboResetTime", "hitSFX",
-                                              "knockDown", "slowMotionEffect", "DefenceOverride", "isGroundAttack",
-                                              "CollSize", "collDistance", "collHeight", "inflictor"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"animTrigger", "damage", "duration", "comboResetTime", "hitSFX",
+                                      "knockDown", "slowMotionEffect", "DefenceOverride", "isGroundAttack",
+                                      "CollSize", "collDistance", "collHeight", "inflictor"}));
 }
 
 TEST(AttackBoxMaths, CentreAndExtentsFollowFacingAndRecord) {

@@ -36,8 +36,8 @@ void printFight(ArenaRun& run, int frame) {
               f->transform().position().z, static_cast<int>(f->getComponent<UnitState>()->currentState),
               f->getComponent<HealthSystem>()->CurrentHp, run.livingEnemies());
   for (auto* e : run.world->findComponents<EnemyAI>())
-    std::printf("   %s (%.2f,%.2f) st=%d hp=%d tac=%d\n", e->object().name().c_str(), e->transform().position().x,
-                e->transform().position().z, static_cast<int>(e->enemyState),
+    std::printf("   %s (%.2f,%.2f) st=%d hp=%d tac=%d\n", e->object().name().c_str(),
+                e->transform().position().x, e->transform().position().z, static_cast<int>(e->enemyState),
                 e->getComponent<HealthSystem>()->CurrentHp, static_cast<int>(e->enemyTactic));
 }
 

@@ -3,6 +3,7 @@
 // same bytes.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,8 +13,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "bot/FighterBot.h"
 #include "enemies/EnemyActions.h"
@@ -42,8 +41,8 @@ std::string arenaTrace(std::uint64_t seed, double seconds, const std::string& sc
   InputManager::clearStaticState();
   const auto dir = std::filesystem::temp_directory_path();
   // Named after the test and the process: tests run side by side, in more than one checkout.
-  const std::string test = std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-                           std::to_string(::getpid());
+  const std::string test = std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                           "_" + std::to_string(::getpid());
   const auto trace = dir / ("kerbside_" + test + ".jsonl");
   kb::RunOptions opt;
   opt.headless = true;

@@ -8,12 +8,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "LevelFixture.h"
 #include "audio/SoundManager.h"
 #include "bot/FighterBot.h"
 #include "game/GLOBAL_VALUE.h"
-#include "ui/UIManager.h"
-#include "LevelFixture.h"
 #include "platform/app/Runner.h"
+#include "ui/UIManager.h"
 
 using namespace kb;
 
@@ -71,7 +71,8 @@ TEST(LevelTrace, TwoRunsOfALevelWithTheSameSeedWriteTheSameTrace) {
   setLogEcho(false);
   FighterBot::installInRunner();
   // Per process: other checkouts run this test at the same time.
-  const auto dir = std::filesystem::temp_directory_path() / ("kerbside_level_trace_" + std::to_string(::getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("kerbside_level_trace_" + std::to_string(::getpid()));
   std::string traces[2];
   for (int i = 0; i < 2; ++i) {
     test::resetLevelStatics();

@@ -5,15 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include "LevelFixture.h"
 #include "camera/CameraFollow.h"
 #include "combat/HealthSystem.h"
 #include "enemies/AreaColliderTrigger.h"
 #include "enemies/EnemyAI.h"
 #include "game/GLOBAL_VALUE.h"
-#include "LevelFixture.h"
 #include "platform/physics/BoxCollider.h"
-#include "ui/UIManager.h"
 #include "player/PlayerCombat.h"
+#include "ui/UIManager.h"
 
 using namespace kb;
 
@@ -24,7 +24,8 @@ std::string enemy(const std::string& name, float x, const std::string& templ = "
          ", 0, 0]}";
 }
 std::string placeholder(const std::string& name, const std::string& tag, float x) {
-  return "{\"name\": \"" + name + "\", \"tag\": \"" + tag + "\", \"position\": [" + std::to_string(x) + ", 0, 0.5]}";
+  return "{\"name\": \"" + name + "\", \"tag\": \"" + tag + "\", \"position\": [" + std::to_string(x) +
+         ", 0, 0.5]}";
 }
 std::string gate(const std::string& name, float x, bool active = true) {
   return "{\"name\": \"" + name + "\", \"layer\": \"Default\", \"active\": " + (active ? "true" : "false") +
@@ -33,9 +34,10 @@ std::string gate(const std::string& name, float x, bool active = true) {
          "\"centre\": [0, 2, 0]}}]}";
 }
 std::string waveSystem(const std::vector<std::string>& children, bool ungated = false) {
-  std::string s = "{\"name\": \"Waves\", \"components\": [{\"type\": \"EnemyWaveSystem\", \"fields\": "
-                  "{\"isNo_Restricted\": " +
-                  std::string(ungated ? "true" : "false") + "}}], \"children\": [";
+  std::string s =
+      "{\"name\": \"Waves\", \"components\": [{\"type\": \"EnemyWaveSystem\", \"fields\": "
+      "{\"isNo_Restricted\": " +
+      std::string(ungated ? "true" : "false") + "}}], \"children\": [";
   for (std::size_t i = 0; i < children.size(); ++i) s += (i ? ", " : "") + children[i];
   return s + "]}";
 }
@@ -63,7 +65,8 @@ class LevelFlow : public test::LevelFixture {
   /// The end screen showing ("LevelComplete", "GameOver"), or "" when none.
   std::string shownEndScreen() {
     for (const char* name : {"LevelComplete", "GameOver"})
-      if (SceneObject* p = screens() ? screens()->GetPanel_by_Name(name) : nullptr; p && p->activeSelf()) return name;
+      if (SceneObject* p = screens() ? screens()->GetPanel_by_Name(name) : nullptr; p && p->activeSelf())
+        return name;
     return "";
   }
 };
@@ -164,9 +167,10 @@ TEST_F(LevelFlow, AnEnemyAKillBoxDestroysWithoutADeathStillClearsItsWave) {
 
 TEST_F(LevelFlow, AnEmptyWaveIsClearedAtOnceAndTheNextComesIn) {
   GLOBAL_VALUE::currentLevel(1);
-  loadText(levelSetup(12.0f) + "," +
-               waveSystem({enemy("A", 4), gate("G1", 2), gate("G2", 1), enemy("C", -4), gate("G3", -8)}, true),
-           "Ungated");
+  loadText(
+      levelSetup(12.0f) + "," +
+          waveSystem({enemy("A", 4), gate("G1", 2), gate("G2", 1), enemy("C", -4), gate("G3", -8)}, true),
+      "Ungated");
   run(2);
   kill(find("A"));
   run(2);
@@ -245,6 +249,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, LevelProgress,
                                            ProgressCase{"ReplayBelowReach", 1, 3, 2, 3, "Level2"},
                                            ProgressCase{"WinAtReach", 2, 2, 3, 3, "Level3"},
                                            ProgressCase{"LastLevel", 3, 1, 3, 1, nullptr}),
-                         [](const ::testing::TestParamInfo<ProgressCase>& i) { return std::string(i.param.name); });
+                         [](const ::testing::TestParamInfo<ProgressCase>& i) {
+                           return std::string(i.param.name);
+                         });
 
 }  // namespace

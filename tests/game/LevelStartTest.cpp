@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "LevelFixture.h"
 #include "game/GameSettings.h"
 #include "game/GlobalPlayerData.h"
 #include "game/LevelData.h"
-#include "LevelFixture.h"
 #include "platform/content/Content.h"
 #include "player/InputManager.h"
 
@@ -17,7 +17,8 @@ namespace {
 // The fighter's level: a game manager (its link), and the spawn point.
 const std::string kSpawn =
     "{\"name\": \"GameManager\", \"components\": [{\"type\": \"GameManager\"}]},"
-    "{\"name\": \"Spawn\", \"position\": [3, 0, 1], \"components\": [{\"type\": \"PlayerSpawnPoint\", \"fields\": "
+    "{\"name\": \"Spawn\", \"position\": [3, 0, 1], \"components\": [{\"type\": \"PlayerSpawnPoint\", "
+    "\"fields\": "
     "{\"defaultPlayerPrefab\": {\"template\": \"Player/Hero\"}}}]}";
 
 class LevelStart : public test::LevelFixture {
@@ -28,9 +29,9 @@ class LevelStart : public test::LevelFixture {
 TEST_F(LevelStart, TheSpawnPointPlacesTheChosenFighterOrTheDefault) {
   struct Case {
     const char* name;
-    const char* chosen;    // template chosen in GlobalPlayerData, or nullptr
-    const char* already;   // a "Player" in the scene before the spawn point, or nullptr
-    const char* want;      // the fighter placed
+    const char* chosen;   // template chosen in GlobalPlayerData, or nullptr
+    const char* already;  // a "Player" in the scene before the spawn point, or nullptr
+    const char* want;     // the fighter placed
     bool warned;
   };
   const Case cases[] = {
@@ -90,7 +91,8 @@ TEST_F(LevelStart, TheGameManagerTakesTheVariantsTuningAndPlacesTheRigByItsCamer
     if (c.cameraPos >= 0) data->myReskinJob[c.gameSelect].myReskin_Job_Setting.CameraPos = c.cameraPos;
     loadText(
         "{\"name\": \"Normal\", \"position\": [1, 2, 3]}, {\"name\": \"PickUp\", \"position\": [4, 5, 6]},"
-        "{\"name\": \"Rig\", \"position\": [9, 9, 9], \"children\": [{\"name\": \"Cam\", \"tag\": \"MainCamera\", "
+        "{\"name\": \"Rig\", \"position\": [9, 9, 9], \"children\": [{\"name\": \"Cam\", \"tag\": "
+        "\"MainCamera\", "
         "\"components\": [{\"type\": \"Camera\"}]}]},"
         "{\"name\": \"GameManager\", \"components\": [{\"type\": \"GameManager\", \"fields\": "
         "{\"trsCamera_Nor\": \"Normal\", \"trsCamera_PG\": \"PickUp\"}}]}",
@@ -107,7 +109,8 @@ TEST_F(LevelStart, TheGameManagerTakesTheVariantsTuningAndPlacesTheRigByItsCamer
     EXPECT_FLOAT_EQ(gm->KnockDown_Force_Enemy, want.KnockDown_Force_E);
     EXPECT_NEAR(glm::length(w().findObject("Rig")->transform().position() - c.wantRig), 0.0f, 1e-4f);
     ASSERT_TRUE(PlayerLinks::gameManager);
-    EXPECT_EQ(PlayerLinks::gameManager()->KnockDown_Hit_Player, c.wantHitPlayer) << "the fighter's view of it";
+    EXPECT_EQ(PlayerLinks::gameManager()->KnockDown_Hit_Player, c.wantHitPlayer)
+        << "the fighter's view of it";
   }
   *data = original;
 }
@@ -117,14 +120,16 @@ TEST_F(LevelStart, LevelInitAppliesTheSettingsAndMakesOnlyTheServicesTheSceneLac
   ASSERT_TRUE(settings);
   settings->timeScale = 0.5f;
   settings->framerate = 30;
-  loadText("{\"name\": \"LevelInit\", \"components\": [{\"type\": \"LevelInit\", \"fields\": "
-           "{\"createInputManager\": true, \"createAudioPlayer\": true}}]}");
+  loadText(
+      "{\"name\": \"LevelInit\", \"components\": [{\"type\": \"LevelInit\", \"fields\": "
+      "{\"createInputManager\": true, \"createAudioPlayer\": true}}]}");
   EXPECT_FLOAT_EQ(w().clock().timeScale(), 0.5f);
   EXPECT_EQ(w().clock().targetFrameRate(), 30);
   EXPECT_EQ(w().findComponents<InputManager>().size(), 1u);
-  loadText("{\"template\": \"InputManager\"}, {\"name\": \"LevelInit\", \"components\": [{\"type\": "
-           "\"LevelInit\", \"fields\": {\"createInputManager\": true}}]}",
-           "Again");
+  loadText(
+      "{\"template\": \"InputManager\"}, {\"name\": \"LevelInit\", \"components\": [{\"type\": "
+      "\"LevelInit\", \"fields\": {\"createInputManager\": true}}]}",
+      "Again");
   EXPECT_EQ(w().findComponents<InputManager>().size(), 1u) << "the scene's own one is kept, none added";
 }
 

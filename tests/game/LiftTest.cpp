@@ -8,10 +8,10 @@
 #include <functional>
 #include <map>
 
+#include "LevelFixture.h"
 #include "combat/HealthSystem.h"
 #include "enemies/EnemyAI.h"
 #include "game/GLOBAL_VALUE.h"
-#include "LevelFixture.h"
 #include "platform/content/Content.h"
 #include "platform/content/SceneLoader.h"
 #include "platform/physics/CapsuleCollider.h"
@@ -40,7 +40,8 @@ class Lift : public test::LevelFixture {
     // A third from the same template, for the group a throw flies into.
     SceneObject* proto = Content::of(w()).loadTemplate("Enemies/Thug");
     ASSERT_NE(proto, nullptr);
-    SceneObject* extra = w().clone(*proto, fighter().transform().position() + Vec3(-6.0f, 0.0f, 1.0f), identityQuat());
+    SceneObject* extra =
+        w().clone(*proto, fighter().transform().position() + Vec3(-6.0f, 0.0f, 1.0f), identityQuat());
     ASSERT_NE(extra, nullptr);
     run(2);
     enemies.push_back(extra->getComponent<EnemyAI>());
@@ -68,7 +69,8 @@ class Lift : public test::LevelFixture {
   /// Knocks `e` down where it stands and waits until it lies on the ground.
   void layDown(EnemyAI& e) {
     e.startRoutine(e.KnockDownSequence(Ref<SceneObject>(&fighter())));
-    ASSERT_TRUE(runUntil([&] { return e.enemyState == UNITSTATE::KNOCKDOWNGROUNDED; }, 3.0)) << stateName(e.enemyState);
+    ASSERT_TRUE(runUntil([&] { return e.enemyState == UNITSTATE::KNOCKDOWNGROUNDED; }, 3.0))
+        << stateName(e.enemyState);
     runSeconds(0.55);  // the slide-out ends
     // The knockdown slid it away: back in reach, in line with the fighter.
     const Vec3 spot = ahead(1.0f);
@@ -112,7 +114,8 @@ TEST_F(Lift, ALyingEnemyIsLiftedCarriedThrownAndLandsNearTheFighterThenStandsUp)
   EXPECT_EQ(ActionButton::status(), ActionButton::kPickUp) << "a lying enemy in reach offers the lift";
   pressAction();
   EXPECT_EQ(fighterState(), UNITSTATE::PK_PICKUP);
-  ASSERT_TRUE(runUntil([&] { return fighterState() == UNITSTATE::PK_PICKED_IDLE; }, 1.5)) << stateName(fighterState());
+  ASSERT_TRUE(runUntil([&] { return fighterState() == UNITSTATE::PK_PICKED_IDLE; }, 1.5))
+      << stateName(fighterState());
   EXPECT_EQ(e.enemyState, UNITSTATE::PK_BePICKUP);
   ASSERT_TRUE(carried(e));
   EXPECT_EQ(ActionButton::status(), ActionButton::kThrow);
@@ -151,7 +154,8 @@ TEST_F(Lift, ALyingEnemyIsLiftedCarriedThrownAndLandsNearTheFighterThenStandsUp)
   run(10);
   EXPECT_GT(facing() * (e.transform().position().x - fighter().transform().position().x), 0.5f)
       << "thrown forward, away from the fighter";
-  ASSERT_TRUE(runUntil([&] { return e.enemyState == UNITSTATE::KNOCKDOWNGROUNDED; }, 3.0)) << stateName(e.enemyState);
+  ASSERT_TRUE(runUntil([&] { return e.enemyState == UNITSTATE::KNOCKDOWNGROUNDED; }, 3.0))
+      << stateName(e.enemyState);
   EXPECT_EQ(hp(e), before - 12);
   EXPECT_LE(glm::length(e.transform().position() - fighter().transform().position()), 3.7f);
   EXPECT_FLOAT_EQ(e.transform().position().z, carryZ);
@@ -167,7 +171,8 @@ TEST_F(Lift, ALyingEnemyIsLiftedCarriedThrownAndLandsNearTheFighterThenStandsUp)
   // Offered, throw, nothing; the enemy landing in reach is offered again until it stands up.
   const auto button = eventValues("actionButton");
   ASSERT_GE(button.size(), 3u);
-  EXPECT_EQ(std::vector<std::string>(button.begin(), button.begin() + 3), (std::vector<std::string>{"1", "2", "0"}));
+  EXPECT_EQ(std::vector<std::string>(button.begin(), button.begin() + 3),
+            (std::vector<std::string>{"1", "2", "0"}));
 }
 
 TEST_F(Lift, AThrowIntoAGroupKnocksDownEachEnemyInItsPathOnce) {
@@ -231,7 +236,8 @@ TEST_F(Lift, ABlowOnTheFighterIsIgnoredDuringTheLiftAndDropsACarriedEnemy) {
   EXPECT_FALSE(carried(e)) << "a blow drops the enemy";
   EXPECT_EQ(fighter().getComponent<HealthSystem>()->CurrentHp, fighterHp - 5) << "and is then taken";
   EXPECT_EQ(ActionButton::status(), ActionButton::kNothing);
-  ASSERT_TRUE(runUntil([&] { return e.enemyState == UNITSTATE::KNOCKDOWNGROUNDED; }, 3.0)) << stateName(e.enemyState);
+  ASSERT_TRUE(runUntil([&] { return e.enemyState == UNITSTATE::KNOCKDOWNGROUNDED; }, 3.0))
+      << stateName(e.enemyState);
   ASSERT_TRUE(runUntil([&] { return e.enemyState == UNITSTATE::STANDUP; }, 4.0)) << stateName(e.enemyState);
 }
 
@@ -246,7 +252,8 @@ TEST_F(Lift, TheFightersDeathWhileCarryingDropsTheEnemyWhichStillLands) {
   EXPECT_FALSE(e->getComponent<RigidBody>()->isKinematic);
   EXPECT_TRUE(e->getComponent<CapsuleCollider>()->enabled());
   // Every AI is off after the fighter's death, yet the dropped enemy comes down and gets up.
-  ASSERT_TRUE(runUntil([&] { return e->enemyState == UNITSTATE::KNOCKDOWNGROUNDED; }, 3.0)) << stateName(e->enemyState);
+  ASSERT_TRUE(runUntil([&] { return e->enemyState == UNITSTATE::KNOCKDOWNGROUNDED; }, 3.0))
+      << stateName(e->enemyState);
   EXPECT_TRUE(runUntil([&] { return e->enemyState == UNITSTATE::IDLE; }, 5.0)) << stateName(e->enemyState);
 }
 
@@ -274,7 +281,8 @@ TEST_F(Lift, AnEnemyLeftOnTheHandOutsideTheCarryingStatesIsDroppedAndLands) {
   run(2);
   EXPECT_FALSE(carried(*e));
   EXPECT_TRUE(logs.contains("left on the hand"));
-  EXPECT_TRUE(runUntil([&] { return e->enemyState == UNITSTATE::KNOCKDOWNGROUNDED; }, 3.0)) << stateName(e->enemyState);
+  EXPECT_TRUE(runUntil([&] { return e->enemyState == UNITSTATE::KNOCKDOWNGROUNDED; }, 3.0))
+      << stateName(e->enemyState);
 }
 
 struct Vanish {
@@ -314,7 +322,8 @@ TEST_P(LiftVanish, ACarriedEnemyThatLeavesTheHandLeavesNothingBehind) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LiftVanish,
-                         ::testing::Values(Vanish{"DestroyedByAKillBox", true}, Vanish{"DiesInTheHand", false}),
+                         ::testing::Values(Vanish{"DestroyedByAKillBox", true},
+                                           Vanish{"DiesInTheHand", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct Landing {

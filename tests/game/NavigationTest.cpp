@@ -204,7 +204,10 @@ TEST_F(Wallet, TheVideoButtonsStoreTheRewardCodeOnlyWithAnAdController) {
   d.btn_AddDiamon_Reward();
   EXPECT_FALSE(SettingsStore::shared().hasKey("RewardChoose"));
   int asked = 0;
-  AdLinks::showRewardVideo = [&] { ++asked; return true; };
+  AdLinks::showRewardVideo = [&] {
+    ++asked;
+    return true;
+  };
   GLOBAL_VALUE::RewardChoose(0);
   d.btn_AddDiamon_Reward();
   EXPECT_EQ(GLOBAL_VALUE::RewardChoose(), GLOBAL_VALUE::kRewardDiamonds);

@@ -5,12 +5,12 @@
 
 #include <set>
 
+#include "LevelFixture.h"
 #include "combat/HealthSystem.h"
 #include "enemies/EnemyAI.h"
 #include "game/GLOBAL_VALUE.h"
 #include "game/LevelData.h"
 #include "game/Master.h"
-#include "LevelFixture.h"
 
 using namespace kb;
 
@@ -61,9 +61,9 @@ class Roster : public test::LevelFixture {
 };
 
 TEST_F(Roster, GroupsAndTiersSortTheCatalogueIntoEachLevelsRoster) {
-  SceneObject* a = enemyTemplate("A");     // tier 1 of groups 3 and 5
-  SceneObject* b = enemyTemplate("B");     // tier 2 of group 3 only
-  SceneObject* c = enemyTemplate("C");     // tier 3 of group 5, listed twice in its own group
+  SceneObject* a = enemyTemplate("A");  // tier 1 of groups 3 and 5
+  SceneObject* b = enemyTemplate("B");  // tier 2 of group 3 only
+  SceneObject* c = enemyTemplate("C");  // tier 3 of group 5, listed twice in its own group
   SceneObject* boss = enemyTemplate("Boss");
   SceneObject* off = enemyTemplate("Off");  // tier 0: in no roster
   addEnemy(a, 1, 3, 5);

@@ -10,9 +10,9 @@
 #include "bot/FighterBot.h"
 #include "game/An_Diamond.h"
 #include "game/GLOBAL_VALUE.h"
+#include "game/LevelFixture.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiText.h"
-#include "game/LevelFixture.h"
 #include "ui/UILevelbutton.h"
 
 using namespace kb;
@@ -21,7 +21,8 @@ namespace {
 
 class WholeGame : public test::LevelFixture {
  protected:
-  WholeGame() : m_dir(std::filesystem::temp_directory_path() / ("kb-whole-game-" + std::to_string(::getpid()))) {
+  WholeGame()
+      : m_dir(std::filesystem::temp_directory_path() / ("kb-whole-game-" + std::to_string(::getpid()))) {
     std::filesystem::remove_all(m_dir);
     SettingsStore::setShared(SettingsStore::open(m_dir));
   }
@@ -73,7 +74,8 @@ TEST_F(WholeGame, FromStartUpThroughTheMenuToAWonLevelAndBackAfterARestart) {
   EXPECT_FLOAT_EQ(GLOBAL_VALUE::Volume_Music(), 0.25f);
   EXPECT_EQ(An_Diamond::instance.get()->txtDiamond.get()->text, An_Diamond::labelFor(balance));
   ASSERT_NE(levelButton(2), nullptr);
-  EXPECT_TRUE(levelButton(2)->object().getComponent<UILevelbutton>()->isEnable) << "the reached level is open";
+  EXPECT_TRUE(levelButton(2)->object().getComponent<UILevelbutton>()->isEnable)
+      << "the reached level is open";
   EXPECT_FALSE(levelButton(3)->object().getComponent<UILevelbutton>()->isEnable);
 }
 

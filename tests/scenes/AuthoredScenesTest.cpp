@@ -45,7 +45,8 @@ TEST_F(AuthoredScenes, PhysicsTestCapsuleFallsLandsAndRestsOnTheGround) {
   simulate(0.5);
   EXPECT_LT(faller->transform().position().y, 3.0f) << "gravity pulls it down";
   simulate(2.5);
-  EXPECT_NEAR(faller->transform().position().y, 0.0f, 0.02f) << "the capsule's foot rests on the ground's top";
+  EXPECT_NEAR(faller->transform().position().y, 0.0f, 0.02f)
+      << "the capsule's foot rests on the ground's top";
   EXPECT_NEAR(faller->getComponent<RigidBody>()->velocity().y, 0.0f, 0.05f);
   EXPECT_NEAR(faller->transform().position().x, 0.0f, 1e-3f);
 }
@@ -58,7 +59,8 @@ TEST_F(AuthoredScenes, RenderTestScreenshotShowsSkyRoadAndTheRedCrate) {
   std::filesystem::remove(path);
   rs.requestScreenshot(path, 3);
   step(3);
-  if (logs.contains("no offscreen GL context")) GTEST_SKIP() << "no GL context on this machine: " << logs.text();
+  if (logs.contains("no offscreen GL context"))
+    GTEST_SKIP() << "no GL context on this machine: " << logs.text();
   ASSERT_TRUE(std::filesystem::exists(path)) << logs.text();
   Image img = Image::loadFile(path);
   ASSERT_EQ(img.width, 1280);

@@ -20,7 +20,9 @@ class HeadlessWorld : public ::testing::Test {
   void step(int frames = 1) { world->step(frames); }
   /// Runs frames until `seconds` of frame time have passed.
   void simulate(double seconds) { world->simulate(seconds); }
-  SceneObject& spawn(std::string name, Transform* parent = nullptr) { return world->createObject(std::move(name), parent); }
+  SceneObject& spawn(std::string name, Transform* parent = nullptr) {
+    return world->createObject(std::move(name), parent);
+  }
   template <class T>
   T& spawnWith(std::string name, Transform* parent = nullptr) {
     return *spawn(std::move(name), parent).addComponent<T>();

@@ -19,16 +19,19 @@ namespace {
 
 std::string thug(const char* name, const char* shown, float x) {
   return std::string("{\"template\": \"Enemies/Thug\", \"name\": \"") + name + "\", \"position\": [" +
-         std::to_string(x) + ", 0, 0], \"overrides\": [{\"components\": [{\"type\": \"EnemyActions\", \"fields\": "
-         "{\"pickARandomName\": false, \"enemyName\": \"" + shown + "\"}}]}]}";
+         std::to_string(x) +
+         ", 0, 0], \"overrides\": [{\"components\": [{\"type\": \"EnemyActions\", \"fields\": "
+         "{\"pickARandomName\": false, \"enemyName\": \"" +
+         shown + "\"}}]}]}";
 }
 
 class Hud : public test::LevelFixture {
  protected:
   void loadLevelHud() {
-    loadText("{\"name\": \"GameManager\", \"components\": [{\"type\": \"GameManager\"}]}, "
-             "{\"template\": \"UI\"}, {\"template\": \"Player/Hero\", \"position\": [8, 0, 0]}, " + thug("T1", "Rocco", -4) +
-             ", " + thug("T2", "Vinnie", -6) + ", " + test::floorJson(0.0f, 60.0f));
+    loadText(
+        "{\"name\": \"GameManager\", \"components\": [{\"type\": \"GameManager\"}]}, "
+        "{\"template\": \"UI\"}, {\"template\": \"Player/Hero\", \"position\": [8, 0, 0]}, " +
+        thug("T1", "Rocco", -4) + ", " + thug("T2", "Vinnie", -6) + ", " + test::floorJson(0.0f, 60.0f));
   }
   SceneObject& at(const char* path) {
     SceneObject* o = w().findObject("UI");
@@ -67,9 +70,9 @@ TEST_F(Hud, TheHealthBarsFollowBlowsAndTheEnemyBarShowsTheLastEnemyHit) {
   const Blow blows[] = {
       {"Hero", 25, 0.75f, 1.0f, true, "Rocco"},  // a player blow leaves the enemy bar as it was
       {"T1", 5, 0.75f, 0.75f, true, "Rocco"},
-      {"T2", 10, 0.75f, 0.5f, true, "Vinnie"},   // the bar shows whichever enemy was hit last
+      {"T2", 10, 0.75f, 0.5f, true, "Vinnie"},  // the bar shows whichever enemy was hit last
       {"Hero", 50, 0.25f, 0.5f, true, "Vinnie"},
-      {"T1", 15, 0.25f, 0.0f, true, "Rocco"},    // a kill leaves the bar up for 2 s
+      {"T1", 15, 0.25f, 0.0f, true, "Rocco"},  // a kill leaves the bar up for 2 s
   };
   health("T1").SendUpdateEvent();  // the bar starts on the first enemy
   for (const Blow& b : blows) {

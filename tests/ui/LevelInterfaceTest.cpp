@@ -48,7 +48,8 @@ TEST_F(LevelInterface, EveryLevelHasItsCanvasCaptionAndPausePanel) {
   ASSERT_NE(rate, nullptr);
   rate->Click();
   setUrlOpenerForTesting(nullptr);
-  EXPECT_EQ(opened, (std::vector<std::string>{"https://play.google.com/store/apps/details?id=com.kerbside.game"}));
+  EXPECT_EQ(opened,
+            (std::vector<std::string>{"https://play.google.com/store/apps/details?id=com.kerbside.game"}));
   EXPECT_EQ(logs.countAtLeast(LogLevel::Error), 0) << logs.text();
 }
 

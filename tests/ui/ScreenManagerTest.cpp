@@ -129,10 +129,8 @@ TEST_F(ScreenManager, TheActionButtonFollowsTheStatesTheCombatCodeAsksFor) {
   // A lift in order: an enemy comes within reach, is lifted, thrown, and the fighter is alone again;
   // a value outside 0..2 changes nothing.
   const Case cases[] = {
-      {1, true, false, true, false, 1.0f, 1.0f},
-      {2, false, true, false, true, 1.0f, 1.0f},
-      {7, false, true, false, true, 1.0f, 1.0f},
-      {-1, false, true, false, true, 1.0f, 1.0f},
+      {1, true, false, true, false, 1.0f, 1.0f},  {2, false, true, false, true, 1.0f, 1.0f},
+      {7, false, true, false, true, 1.0f, 1.0f},  {-1, false, true, false, true, 1.0f, 1.0f},
       {0, false, false, true, false, 0.4f, 1.0f},
   };
   for (const Case& c : cases) {

@@ -63,11 +63,12 @@ TEST_F(Shop, TheLockFollowsThePriceCodeThePurchasesAndTheReachedLevel) {
     LockStatus lock;
     const char* label;  // of the shown lock button
   };
-  for (const Case& c : {Case{0, 1, 0, false, LockStatus::noLock, ""}, Case{999, 1, 5000, false, LockStatus::Lock_Ads, ""},
-                        Case{999, 1, 0, true, LockStatus::noLock, ""}, Case{30, 1, 0, false, LockStatus::Lock_Diamonds, "30"},
-                        Case{-5, 1, 0, false, LockStatus::Lock_level, "5"}, Case{-5, 5, 0, false, LockStatus::Lock_level, "5"},
-                        Case{-5, 6, 0, false, LockStatus::noLock, ""},
-                        Case{std::numeric_limits<int>::min(), 9, 0, false, LockStatus::Lock_level, "2147483648"}}) {
+  for (const Case& c :
+       {Case{0, 1, 0, false, LockStatus::noLock, ""}, Case{999, 1, 5000, false, LockStatus::Lock_Ads, ""},
+        Case{999, 1, 0, true, LockStatus::noLock, ""}, Case{30, 1, 0, false, LockStatus::Lock_Diamonds, "30"},
+        Case{-5, 1, 0, false, LockStatus::Lock_level, "5"},
+        Case{-5, 5, 0, false, LockStatus::Lock_level, "5"}, Case{-5, 6, 0, false, LockStatus::noLock, ""},
+        Case{std::numeric_limits<int>::min(), 9, 0, false, LockStatus::Lock_level, "2147483648"}}) {
     SettingsStore::shared().deleteAll();
     GLOBAL_VALUE::levelReach(c.reach);
     GLOBAL_VALUE::Diamond(c.diamonds);
@@ -81,8 +82,12 @@ TEST_F(Shop, TheLockFollowsThePriceCodeThePurchasesAndTheReachedLevel) {
     EXPECT_EQ(p.btnViewAds.get()->activeSelf(), c.lock == LockStatus::Lock_Ads) << what;
     EXPECT_EQ(p.btnDiamond.get()->activeSelf(), c.lock == LockStatus::Lock_Diamonds) << what;
     EXPECT_EQ(p.btnLevel.get()->activeSelf(), c.lock == LockStatus::Lock_level) << what;
-    if (c.lock == LockStatus::Lock_Diamonds) { EXPECT_EQ(p.txtDiamond.get()->text, c.label); }
-    if (c.lock == LockStatus::Lock_level) { EXPECT_EQ(p.txtLevel.get()->text, c.label); }
+    if (c.lock == LockStatus::Lock_Diamonds) {
+      EXPECT_EQ(p.txtDiamond.get()->text, c.label);
+    }
+    if (c.lock == LockStatus::Lock_level) {
+      EXPECT_EQ(p.txtLevel.get()->text, c.label);
+    }
   }
 }
 

@@ -44,7 +44,8 @@ TEST_F(Widgets, AFlickerBlinksTheLabelForItsDurationAndEndsVisible) {
 }
 
 TEST_F(Widgets, AHandPointerPulsesAfterItsDelayAndFinishesItsPulseWhenDeactivated) {
-  loadText(R"({"name": "Hand", "components": [{"type": "UiImage"}, {"type": "HandPointer", "fields": {"sprite": "Hand"}}]})");
+  loadText(
+      R"({"name": "Hand", "components": [{"type": "UiImage"}, {"type": "HandPointer", "fields": {"sprite": "Hand"}}]})");
   auto& hand = *w().findObject("Hand")->getComponent<HandPointer>();
   auto& image = *w().findObject("Hand")->getComponent<UiImage>();
   EXPECT_FALSE(image.enabled()) << "hidden from creation";

@@ -13,9 +13,12 @@ std::unique_ptr<AdProvider>& slot() {
 
 const char* adShowResultName(AdShowResult result) {
   switch (result) {
-    case AdShowResult::Failed: return "failed";
-    case AdShowResult::Skipped: return "skipped";
-    case AdShowResult::Finished: return "finished";
+    case AdShowResult::Failed:
+      return "failed";
+    case AdShowResult::Skipped:
+      return "skipped";
+    case AdShowResult::Finished:
+      return "finished";
   }
   return "failed";
 }

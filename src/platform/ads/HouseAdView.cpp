@@ -61,8 +61,8 @@ void HouseAdView::build(HouseAds& owner, HouseAdKind kind, std::string placement
   // Full screen: the shade takes every pointer, so nothing behind the ad reacts while it is up.
   SceneObject& shade = child(root, "Shade");
   shade.getComponent<UiRect>()->stretch();
-  shade.addComponent<UiImage>()->color = kind == HouseAdKind::Rewarded ? Color(0.05f, 0.03f, 0.12f, 0.96f)
-                                                                      : Color(0.03f, 0.05f, 0.1f, 0.94f);
+  shade.addComponent<UiImage>()->color =
+      kind == HouseAdKind::Rewarded ? Color(0.05f, 0.03f, 0.12f, 0.96f) : Color(0.03f, 0.05f, 0.1f, 0.94f);
   SceneObject& pulse = child(root, "Pulse");
   pulse.getComponent<UiRect>()->pin(Vec2(0.5f), Vec2(0.5f), Vec2(0.0f, 120.0f), Vec2(520.0f, 520.0f));
   m_pulse = pulse.addComponent<UiImage>();
@@ -80,9 +80,11 @@ void HouseAdView::build(HouseAds& owner, HouseAdKind kind, std::string placement
 
   SceneObject& close = child(root, kind == HouseAdKind::Rewarded ? "Skip" : "Close");
   if (kind == HouseAdKind::Rewarded)
-    close.getComponent<UiRect>()->pin(Vec2(1.0f, 0.0f), Vec2(1.0f, 0.0f), Vec2(-60.0f, 60.0f), Vec2(300.0f, 110.0f));
+    close.getComponent<UiRect>()->pin(Vec2(1.0f, 0.0f), Vec2(1.0f, 0.0f), Vec2(-60.0f, 60.0f),
+                                      Vec2(300.0f, 110.0f));
   else
-    close.getComponent<UiRect>()->pin(Vec2(1.0f, 1.0f), Vec2(1.0f, 1.0f), Vec2(-60.0f, -60.0f), Vec2(130.0f, 130.0f));
+    close.getComponent<UiRect>()->pin(Vec2(1.0f, 1.0f), Vec2(1.0f, 1.0f), Vec2(-60.0f, -60.0f),
+                                      Vec2(130.0f, 130.0f));
   auto* img = close.addComponent<UiImage>();
   img->sprite = "Button";
   img->imageType = UiImageType::Sliced;
@@ -98,14 +100,16 @@ void HouseAdView::build(HouseAds& owner, HouseAdKind kind, std::string placement
 
   if (kind == HouseAdKind::Rewarded) {
     SceneObject& bar = child(root, "Progress");
-    bar.getComponent<UiRect>()->pin(Vec2(0.5f, 0.0f), Vec2(0.5f, 0.0f), Vec2(0.0f, 200.0f), Vec2(1200.0f, 28.0f));
+    bar.getComponent<UiRect>()->pin(Vec2(0.5f, 0.0f), Vec2(0.5f, 0.0f), Vec2(0.0f, 200.0f),
+                                    Vec2(1200.0f, 28.0f));
     m_progress = bar.addComponent<UiImage>();
     m_progress->imageType = UiImageType::Filled;
     m_progress->fillAmount = 0.0f;
     m_progress->raycastTarget = false;
     m_progress->color = Color(1.0f, 0.86f, 0.3f, 1.0f);
     SceneObject& count = child(root, "Countdown");
-    count.getComponent<UiRect>()->pin(Vec2(0.5f, 0.0f), Vec2(0.5f, 0.0f), Vec2(0.0f, 290.0f), Vec2(900.0f, 90.0f));
+    count.getComponent<UiRect>()->pin(Vec2(0.5f, 0.0f), Vec2(0.5f, 0.0f), Vec2(0.0f, 290.0f),
+                                      Vec2(900.0f, 90.0f));
     m_countdown = &label(count, "", 64.0f, Color(1, 1, 1, 1));
   }
 }
@@ -115,10 +119,14 @@ bool HouseAdView::closeVisible() const { return m_close && m_close->activeSelf()
 void HouseAdView::onFrame() {
   if (m_ended || m_kind == HouseAdKind::Banner) return;
   switch (m_result) {
-    case HouseAdResult::Finished: return end(AdShowResult::Finished);
-    case HouseAdResult::Skipped: return end(AdShowResult::Skipped);
-    case HouseAdResult::Failed: return end(AdShowResult::Failed);
-    case HouseAdResult::Viewer: break;
+    case HouseAdResult::Finished:
+      return end(AdShowResult::Finished);
+    case HouseAdResult::Skipped:
+      return end(AdShowResult::Skipped);
+    case HouseAdResult::Failed:
+      return end(AdShowResult::Failed);
+    case HouseAdResult::Viewer:
+      break;
   }
   m_elapsed += world().clock().realFrameTime();
   if (m_pulse) {
@@ -131,7 +139,8 @@ void HouseAdView::onFrame() {
   }
   const float left = std::max(0.0f, videoSeconds - m_elapsed);
   if (m_countdown) m_countdown->text = "Reward in " + std::to_string(static_cast<int>(std::ceil(left)));
-  if (m_progress) m_progress->fillAmount = videoSeconds > 0.0f ? std::min(1.0f, m_elapsed / videoSeconds) : 1.0f;
+  if (m_progress)
+    m_progress->fillAmount = videoSeconds > 0.0f ? std::min(1.0f, m_elapsed / videoSeconds) : 1.0f;
   if (left <= 0.0f) end(AdShowResult::Finished);
 }
 

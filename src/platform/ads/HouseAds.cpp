@@ -139,8 +139,8 @@ void HouseAds::showBanner(std::string_view placement) {
   if (!m_banner) {
     SceneObject& o = w->createObject("HouseBanner");
     w->keepAcrossLoads(o);
-    o.addComponent<HouseAdView>()->build(*this, HouseAdKind::Banner, std::string(placement), HouseAdResult::Viewer,
-                                         m_bannerPosition);
+    o.addComponent<HouseAdView>()->build(*this, HouseAdKind::Banner, std::string(placement),
+                                         HouseAdResult::Viewer, m_bannerPosition);
     m_banner = &o;
     ++m_shown[static_cast<int>(HouseAdKind::Banner)];
   }

@@ -18,9 +18,12 @@ std::vector<std::string> words(std::string_view s) {
   return out;
 }
 bool onOff(const std::string& w, bool& value) {
-  if (w == "on") value = true;
-  else if (w == "off") value = false;
-  else return false;
+  if (w == "on")
+    value = true;
+  else if (w == "off")
+    value = false;
+  else
+    return false;
   return true;
 }
 bool isAds(std::string_view command) { return command.substr(0, command.find_first_of(" \t")) == "ads"; }
@@ -51,8 +54,9 @@ bool runAdsCommand(std::string_view command, HouseAds* ads, std::string& error) 
     if (ads && !ads->pressClose()) logInfo("Script: ads close: no close or skip control is on screen");
     return true;
   }
-  error = "ads: expected 'ready <placement|all> on|off', 'result <placement|all> <result>', "
-          "'headless-interstitials on|off' or 'close'";
+  error =
+      "ads: expected 'ready <placement|all> on|off', 'result <placement|all> <result>', "
+      "'headless-interstitials on|off' or 'close'";
   return false;
 }
 

@@ -1,13 +1,13 @@
 #include "platform/anim/AnimJson.h"
 
-#include "platform/content/Content.h"
-#include "platform/content/ContentReader.h"
-
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <limits>
 #include <sstream>
+
+#include "platform/content/Content.h"
+#include "platform/content/ContentReader.h"
 
 namespace kb::anim {
 

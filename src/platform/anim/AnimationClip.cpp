@@ -201,8 +201,7 @@ std::shared_ptr<AnimationClip> AnimationClip::parse(const std::string& text, con
     if (j.contains("events")) {
       const Json& events = j["events"];
       if (!events.is_array()) throw LoadError{"/events", "expected an array"};
-      for (std::size_t i = 0; i < events.size(); ++i)
-        readEvent(*clip, events[i], i);
+      for (std::size_t i = 0; i < events.size(); ++i) readEvent(*clip, events[i], i);
     }
     for (auto it = j.begin(); it != j.end(); ++it)
       if (it.key() != "length" && it.key() != "loop" && it.key() != "tracks" && it.key() != "events" &&

@@ -13,7 +13,8 @@ namespace {
 
 bool someBehaviourTakes(const SceneObject& o, const std::string& op) {
   for (const auto& c : o.components())
-    if (!c->isDestroyed() && dynamic_cast<const Behaviour*>(c.get()) && c->type().findOperation(op)) return true;
+    if (!c->isDestroyed() && dynamic_cast<const Behaviour*>(c.get()) && c->type().findOperation(op))
+      return true;
   return false;
 }
 
@@ -21,7 +22,8 @@ bool someBehaviourTakes(const SceneObject& o, const std::string& op) {
 // check): nothing there is meant to take its events.
 bool onlyTheAnimator(const SceneObject& o) {
   for (const auto& c : o.components())
-    if (!c->isDestroyed() && dynamic_cast<const Behaviour*>(c.get()) && !c->type().isA(Animator::staticType()))
+    if (!c->isDestroyed() && dynamic_cast<const Behaviour*>(c.get()) &&
+        !c->type().isA(Animator::staticType()))
       return false;
   return true;
 }
@@ -42,8 +44,8 @@ int ClipEventCheck::check(const AnimatorController& controller, const SceneObjec
       if (!m_reported.insert(file + "#" + e.op).second) continue;
       const std::string where = e.fileIndex >= 0 ? "/events/" + std::to_string(e.fileIndex) + "/op" : "";
       contentError(file, where,
-                   "no behaviour of '" + animated.path() + "' has an operation '" + e.op +
-                       "' (state '" + s.name + "' of " + contentFileName(controller.source()) +
+                   "no behaviour of '" + animated.path() + "' has an operation '" + e.op + "' (state '" +
+                       s.name + "' of " + contentFileName(controller.source()) +
                        "); the event calls nothing");
     }
   }

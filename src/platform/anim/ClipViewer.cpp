@@ -1,18 +1,12 @@
 #include "platform/anim/ClipViewer.h"
 
-#include <chrono>
-#include <thread>
-
-#include "platform/render/Camera.h"
-#include "platform/render/Light.h"
-#include "platform/render/MeshRenderer.h"
-#include "platform/render/RenderSystem.h"
-
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "platform/anim/AnimationClip.h"
@@ -23,6 +17,10 @@
 #include "platform/anim/RigPart.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderSystem.h"
 
 namespace kb {
 

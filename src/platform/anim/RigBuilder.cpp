@@ -7,19 +7,23 @@
 #include "platform/anim/AnimJson.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/RigPart.h"
-#include "platform/render/MeshRenderer.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/render/MeshRenderer.h"
 
 namespace kb {
 
 namespace {
 MeshKind meshKindOf(RigShape shape) {
   switch (shape) {
-    case RigShape::Box: return MeshKind::Box;
-    case RigShape::RoundedBox: return MeshKind::RoundedBox;
-    case RigShape::Capsule: return MeshKind::Capsule;
-    case RigShape::Sphere: return MeshKind::Sphere;
+    case RigShape::Box:
+      return MeshKind::Box;
+    case RigShape::RoundedBox:
+      return MeshKind::RoundedBox;
+    case RigShape::Capsule:
+      return MeshKind::Capsule;
+    case RigShape::Sphere:
+      return MeshKind::Sphere;
   }
   return MeshKind::RoundedBox;
 }

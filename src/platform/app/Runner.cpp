@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <thread>
 
-#include "platform/app/SceneCatalog.h"
 #include "platform/ads/HouseAdsScript.h"
+#include "platform/app/SceneCatalog.h"
 #include "platform/app/Script.h"
 #include "platform/app/SmokeScene.h"
 #include "platform/app/TraceWriter.h"
@@ -137,7 +137,8 @@ int run(const RunOptions& opt) {
     return 1;
   }
   if (Window* window = render.window()) window->addEventListener(&InputSystem::queueWindowEvent);
-  if (!opt.screenshotPath.empty() && opt.frames >= 0) render.requestScreenshot(opt.screenshotPath, opt.frames);
+  if (!opt.screenshotPath.empty() && opt.frames >= 0)
+    render.requestScreenshot(opt.screenshotPath, opt.frames);
   world.requireSystem<InputSystem>();
   for (auto& hook : RunHooks::onWorldCreated())
     if (!hook(world, opt)) return 1;

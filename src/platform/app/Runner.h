@@ -20,7 +20,7 @@ struct RunOptions {
   std::int64_t frames = -1;  ///< stop after this many frames (-1: no limit)
   double seconds = -1;       ///< stop after this much run time (-1: no limit)
   std::uint64_t seed = 1;
-  std::string scene;         ///< by name; empty: build index 0, or the smoke scene without content
+  std::string scene;  ///< by name; empty: build index 0, or the smoke scene without content
   int buildIndex = -1;
   std::string tracePath;
   std::string scriptPath;

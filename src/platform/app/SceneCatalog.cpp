@@ -18,8 +18,12 @@ Catalog& catalog() {
 }
 }  // namespace
 
-void SceneCatalog::addCodeScene(std::string name, Builder build) { catalog().code[std::move(name)] = std::move(build); }
-void SceneCatalog::setNameLoader(std::function<bool(World&, std::string_view)> l) { catalog().byName = std::move(l); }
+void SceneCatalog::addCodeScene(std::string name, Builder build) {
+  catalog().code[std::move(name)] = std::move(build);
+}
+void SceneCatalog::setNameLoader(std::function<bool(World&, std::string_view)> l) {
+  catalog().byName = std::move(l);
+}
 void SceneCatalog::setIndexLoader(std::function<bool(World&, int)> l) { catalog().byIndex = std::move(l); }
 
 bool SceneCatalog::hasCodeScene(std::string_view name) { return catalog().code.count(name) > 0; }

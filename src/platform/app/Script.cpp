@@ -7,8 +7,8 @@
 
 #include "platform/app/NumberText.h"
 #include "platform/core/Log.h"
-#include "platform/store/AtomicFile.h"
 #include "platform/core/World.h"
+#include "platform/store/AtomicFile.h"
 
 namespace kb {
 namespace {

@@ -32,7 +32,8 @@ struct ScriptCommand {
 
 /// Handles one command; returns false and sets `error` when the command is not valid.
 /// Returns true with `handled` false when the command is not its own.
-using ScriptHandler = std::function<bool(World&, std::string_view command, bool& handled, std::string& error)>;
+using ScriptHandler =
+    std::function<bool(World&, std::string_view command, bool& handled, std::string& error)>;
 /// Checks one command's shape without running it (same contract as a handler, no world).
 using ScriptChecker = std::function<bool(std::string_view command, bool& handled, std::string& error)>;
 

@@ -10,7 +10,9 @@ namespace kb {
 KB_DEFINE_COMPONENT(SmokeWalker, "SmokeWalker")
 
 void SmokeWalker::describe(TypeBuilder<SmokeWalker>& t) {
-  t.field("speed", &SmokeWalker::speed).field("turnEvery", &SmokeWalker::turnEvery).field("bumps", &SmokeWalker::bumps);
+  t.field("speed", &SmokeWalker::speed)
+      .field("turnEvery", &SmokeWalker::turnEvery)
+      .field("bumps", &SmokeWalker::bumps);
   t.op("Turn", &SmokeWalker::Turn).op("Bump", &SmokeWalker::Bump);
 }
 
@@ -28,7 +30,8 @@ void SmokeWalker::onPhysicsStep() {
 
 void SmokeWalker::onFrame() {
   // Every frame: build the key only when a trace is being written.
-  if (Trace& trace = world().trace(); trace.enabled()) trace.publish(object().name() + ".x", transform().position().x);
+  if (Trace& trace = world().trace(); trace.enabled())
+    trace.publish(object().name() + ".x", transform().position().x);
 }
 
 void SmokeWalker::Turn() {

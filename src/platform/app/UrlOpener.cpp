@@ -21,7 +21,9 @@ bool isOpenableUrl(std::string_view url) {
   return true;
 }
 
-void setUrlOpenerForTesting(std::function<bool(const std::string&)> opener) { testOpener() = std::move(opener); }
+void setUrlOpenerForTesting(std::function<bool(const std::string&)> opener) {
+  testOpener() = std::move(opener);
+}
 
 bool openUrl(std::string_view url) {
   const std::string link(url);
@@ -34,7 +36,9 @@ bool openUrl(std::string_view url) {
     ok = testOpener()(link);
   else
     ok = SDL_OpenURL(link.c_str()) == 0;
-  if (!ok) logWarning("openUrl: could not open '{}'{}", link, testOpener() ? "" : std::string(": ") + SDL_GetError());
+  if (!ok)
+    logWarning("openUrl: could not open '{}'{}", link,
+               testOpener() ? "" : std::string(": ") + SDL_GetError());
   return ok;
 }
 

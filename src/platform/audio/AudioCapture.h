@@ -13,7 +13,9 @@ class AudioCapture {
  public:
   explicit AudioCapture(int sampleRate) : m_sampleRate(sampleRate) {}
 
-  void append(std::span<const float> stereo) { m_samples.insert(m_samples.end(), stereo.begin(), stereo.end()); }
+  void append(std::span<const float> stereo) {
+    m_samples.insert(m_samples.end(), stereo.begin(), stereo.end());
+  }
   int sampleRate() const { return m_sampleRate; }
   int64_t frames() const { return int64_t(m_samples.size() / 2); }
   const std::vector<float>& samples() const { return m_samples; }

@@ -42,7 +42,8 @@ const char* checkOggPages(std::span<const uint8_t> bytes) {
     if (bytes.size() - pos < pageSize) return "truncated page (file cut short)";
     const uint32_t stored =
         uint32_t(p[22]) | (uint32_t(p[23]) << 8) | (uint32_t(p[24]) << 16) | (uint32_t(p[25]) << 24);
-    if (oggPageChecksum(bytes.subspan(pos, pageSize)) != stored) return "page checksum mismatch (damaged file)";
+    if (oggPageChecksum(bytes.subspan(pos, pageSize)) != stored)
+      return "page checksum mismatch (damaged file)";
     lastWasEnd = (flags & 0x04) != 0;
     pos += pageSize;
     ++pages;
@@ -70,11 +71,16 @@ size_t readMemory(void* out, size_t size, size_t count, void* source) {
 
 const char* openError(int code) {
   switch (code) {
-    case OV_ENOTVORBIS: return "not a Vorbis stream";
-    case OV_EVERSION: return "unsupported Vorbis version";
-    case OV_EBADHEADER: return "damaged Vorbis header";
-    case OV_EREAD: return "read error";
-    default: return "Vorbis stream refused";
+    case OV_ENOTVORBIS:
+      return "not a Vorbis stream";
+    case OV_EVERSION:
+      return "unsupported Vorbis version";
+    case OV_EBADHEADER:
+      return "damaged Vorbis header";
+    case OV_EREAD:
+      return "read error";
+    default:
+      return "Vorbis stream refused";
   }
 }
 
@@ -141,7 +147,8 @@ OggLayout probeOgg(std::span<const uint8_t> bytes) {
     for (size_t i = 0; i < segments; ++i) body += p[27 + i];
     int64_t granule = 0;
     for (int i = 7; i >= 0; --i) granule = int64_t(uint64_t(granule) << 8 | p[6 + i]);
-    const uint32_t serial = uint32_t(p[14]) | uint32_t(p[15]) << 8 | uint32_t(p[16]) << 16 | uint32_t(p[17]) << 24;
+    const uint32_t serial =
+        uint32_t(p[14]) | uint32_t(p[15]) << 8 | uint32_t(p[16]) << 16 | uint32_t(p[17]) << 24;
     if ((p[5] & 0x02) != 0 || ends.empty() || ends.back().first != serial) ends.emplace_back(serial, 0);
     if (granule >= 0) ends.back().second = std::max(ends.back().second, granule);
     pos += 27 + segments + body;

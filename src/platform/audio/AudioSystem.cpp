@@ -1,5 +1,4 @@
 #include "platform/audio/AudioSystem.h"
-#include "platform/content/Content.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -8,6 +7,7 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/content/Content.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 

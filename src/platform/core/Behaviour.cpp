@@ -63,7 +63,9 @@ void Behaviour::scheduleRepeating(std::string_view name, float delay, float inte
 
 void Behaviour::cancelScheduled() { world().routines().cancel(*this); }
 void Behaviour::cancelScheduled(std::string_view name) { world().routines().cancel(*this, name); }
-bool Behaviour::isScheduled(std::string_view name) const { return world().routines().isScheduled(*this, name); }
+bool Behaviour::isScheduled(std::string_view name) const {
+  return world().routines().isScheduled(*this, name);
+}
 bool Behaviour::isScheduled() const { return world().routines().isScheduled(*this); }
 
 void Behaviour::scheduleOperation(const OpInfo* op, const TypeInfo& declaring, float delay,

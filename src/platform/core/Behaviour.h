@@ -91,8 +91,8 @@ class Behaviour : public Component {
   friend class World;
   friend class SceneObject;
   /// No interval: once.
-  void scheduleOperation(const OpInfo* op, const TypeInfo& declaring, float delay, std::optional<float> interval,
-                         const OpArg& arg);
+  void scheduleOperation(const OpInfo* op, const TypeInfo& declaring, float delay,
+                         std::optional<float> interval, const OpArg& arg);
   bool m_enabled = true;
   bool m_enableCalled = false;  // onEnable ran without a matching onDisable
   bool m_started = false;       // onFirstFrame ran

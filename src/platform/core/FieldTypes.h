@@ -17,11 +17,14 @@ struct AssetPath {
   bool operator==(const AssetPath&) const = default;
 };
 
-/// Specialise to let enum fields be authored by name: `static const std::vector<std::pair<const char*, int>>& entries()`.
+/// Specialise to let enum fields be authored by name: `static const std::vector<std::pair<const char*, int>>&
+/// entries()`.
 template <class E>
 struct EnumTable;
 
 template <class E>
-concept NamedEnum = std::is_enum_v<E> && requires { EnumTable<E>::entries(); };
+concept NamedEnum = std::is_enum_v<E> && requires {
+  EnumTable<E>::entries();
+};
 
 }  // namespace kb

@@ -57,9 +57,12 @@ spdlog::logger& logger() {
 
 const char* levelName(LogLevel level) {
   switch (level) {
-    case LogLevel::Info: return "info";
-    case LogLevel::Warning: return "warning";
-    case LogLevel::Error: return "error";
+    case LogLevel::Info:
+      return "info";
+    case LogLevel::Warning:
+      return "warning";
+    case LogLevel::Error:
+      return "error";
   }
   return "?";
 }
@@ -82,9 +85,15 @@ void writeFileLine(LogState& s, LogLevel level, std::string_view text) {
 void emit(LogState& s, LogLevel level, std::string_view text) {
   if (s.echo && level >= s.terminalLevel) {
     switch (level) {
-      case LogLevel::Info: logger().info("{}", text); break;
-      case LogLevel::Warning: logger().warn("{}", text); break;
-      case LogLevel::Error: logger().error("{}", text); break;
+      case LogLevel::Info:
+        logger().info("{}", text);
+        break;
+      case LogLevel::Warning:
+        logger().warn("{}", text);
+        break;
+      case LogLevel::Error:
+        logger().error("{}", text);
+        break;
     }
   }
   writeFileLine(s, level, text);
@@ -104,7 +113,8 @@ void sweepRepeats(LogState& s, Clock::time_point now, bool all) {
       ++it;
       continue;
     }
-    if (it->second.more > 0) emit(s, it->second.level, withRepeats(it->first, it->second.more, now - it->second.shown));
+    if (it->second.more > 0)
+      emit(s, it->second.level, withRepeats(it->first, it->second.more, now - it->second.shown));
     it = s.repeats.erase(it);
   }
 }
@@ -210,8 +220,8 @@ int LogCapture::count(std::string_view needle) const {
 }
 
 int LogCapture::countAtLeast(LogLevel level) const {
-  return static_cast<int>(std::count_if(m_lines.begin(), m_lines.end(),
-                                        [&](const LogLine& l) { return l.level >= level; }));
+  return static_cast<int>(
+      std::count_if(m_lines.begin(), m_lines.end(), [&](const LogLine& l) { return l.level >= level; }));
 }
 
 std::string LogCapture::text() const {

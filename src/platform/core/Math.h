@@ -2,12 +2,11 @@
 // Math vocabulary of the engine: vectors, rotations, colours, and the few helpers on them.
 // World axes: +y up, +z forward (depth into the street), x along the street.
 
+#include <algorithm>
+#include <cmath>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtx/quaternion.hpp>
-
-#include <algorithm>
-#include <cmath>
 
 namespace kb {
 

@@ -79,7 +79,8 @@ OpArg packArgs(A&&... args) {
     return {};
   } else {
     using P = typename T::template Param<0>;
-    static_assert((std::is_convertible_v<A, std::decay_t<P>> && ...), "argument does not convert to the parameter");
+    static_assert((std::is_convertible_v<A, std::decay_t<P>> && ...),
+                  "argument does not convert to the parameter");
     return toOpArg<P>(std::forward<A>(args)...);
   }
 }

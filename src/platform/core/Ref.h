@@ -39,7 +39,9 @@ class Ref {
 
   /// Equal when both point at the same live target, or both read as absent.
   template <class U>
-  bool operator==(const Ref<U>& o) const { return static_cast<const void*>(get()) == static_cast<const void*>(o.get()); }
+  bool operator==(const Ref<U>& o) const {
+    return static_cast<const void*>(get()) == static_cast<const void*>(o.get());
+  }
   bool operator==(const T* p) const { return get() == p; }
   bool operator==(std::nullptr_t) const { return get() == nullptr; }
 

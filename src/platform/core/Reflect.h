@@ -4,15 +4,15 @@
 // whole JSON library).
 
 #include <fmt/core.h>
-#include <nlohmann/json.hpp>
 
-#include <concepts>
 #include <algorithm>
 #include <cmath>
+#include <concepts>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -30,7 +30,10 @@ namespace kb {
 using Json = nlohmann::json;
 
 template <class T>
-concept DescribedRecord = requires { T::staticType(); } && !std::is_base_of_v<Component, T>;
+concept DescribedRecord = requires {
+  T::staticType();
+}
+&&!std::is_base_of_v<Component, T>;
 
 template <class T>
 struct IsVector : std::false_type {};
@@ -90,7 +93,8 @@ struct ValueCodec {
       return fail(ctx, "an enumeration value", v);
     } else if constexpr (std::is_same_v<M, Vec2> || std::is_same_v<M, Vec3> || std::is_same_v<M, Vec4>) {
       constexpr int n = M::length();
-      if (!v.is_array() || static_cast<int>(v.size()) != n) return fail(ctx, "an array of " + std::to_string(n) + " numbers", v);
+      if (!v.is_array() || static_cast<int>(v.size()) != n)
+        return fail(ctx, "an array of " + std::to_string(n) + " numbers", v);
       M tmp;
       for (int i = 0; i < n; ++i) {
         if (!v[i].is_number()) return fail(ctx, "numbers", v[i]);
@@ -193,7 +197,8 @@ struct ValueCodec {
     } else if constexpr (IsVector<M>::value) {
       dst.clear();
       dst.resize(src.size());
-      for (std::size_t i = 0; i < src.size(); ++i) ValueCodec<typename M::value_type>::copy(dst[i], src[i], ctx);
+      for (std::size_t i = 0; i < src.size(); ++i)
+        ValueCodec<typename M::value_type>::copy(dst[i], src[i], ctx);
     } else if constexpr (DescribedRecord<M>) {
       dst = src;
       M::staticType().forEachField([&](const FieldInfo& f) { f.access->copy(&dst, &src, ctx); });
@@ -219,7 +224,8 @@ struct ValueCodec {
     } else if (v.is_number_integer()) {
       const auto i = v.get<std::int64_t>();
       if constexpr (std::is_unsigned_v<I>) {
-        if (i < 0 || static_cast<std::uint64_t>(i) > static_cast<std::uint64_t>(L::max())) return outOfRange<I>(ctx, v);
+        if (i < 0 || static_cast<std::uint64_t>(i) > static_cast<std::uint64_t>(L::max()))
+          return outOfRange<I>(ctx, v);
       } else {
         if (i < static_cast<std::int64_t>(L::min()) || i > static_cast<std::int64_t>(L::max()))
           return outOfRange<I>(ctx, v);
@@ -230,7 +236,8 @@ struct ValueCodec {
       if (!std::isfinite(d) || d != std::trunc(d)) return fail(ctx, "an integer", v);
       // Compared as doubles before any cast: the cast of an out-of-range double is undefined.
       // (double)max + 1 is the exact exclusive bound: a power of two for every integer type.
-      if (d < static_cast<double>(L::min()) || d >= static_cast<double>(L::max()) + 1.0) return outOfRange<I>(ctx, v);
+      if (d < static_cast<double>(L::min()) || d >= static_cast<double>(L::max()) + 1.0)
+        return outOfRange<I>(ctx, v);
       out = static_cast<I>(d);
     } else {
       return fail(ctx, "an integer", v);
@@ -240,8 +247,8 @@ struct ValueCodec {
 
   template <class I>
   static bool outOfRange(ReadContext& ctx, const Json& v) {
-    ctx.error("integer " + v.dump() + " is outside " + std::to_string(+std::numeric_limits<I>::min()) + " to " +
-              std::to_string(+std::numeric_limits<I>::max()));
+    ctx.error("integer " + v.dump() + " is outside " + std::to_string(+std::numeric_limits<I>::min()) +
+              " to " + std::to_string(+std::numeric_limits<I>::max()));
     return false;
   }
 
@@ -263,7 +270,8 @@ struct ValueCodec {
       std::string s = v.get<std::string>();
       unsigned r = 0, g = 0, b = 0, a = 255;
       if (s.size() == 7 && s[0] == '#' && std::sscanf(s.c_str() + 1, "%2x%2x%2x", &r, &g, &b) == 3) {
-      } else if (s.size() == 9 && s[0] == '#' && std::sscanf(s.c_str() + 1, "%2x%2x%2x%2x", &r, &g, &b, &a) == 4) {
+      } else if (s.size() == 9 && s[0] == '#' &&
+                 std::sscanf(s.c_str() + 1, "%2x%2x%2x%2x", &r, &g, &b, &a) == 4) {
       } else {
         ctx.error("expected a colour \"#rrggbb\" or \"#rrggbbaa\", found '" + s + "'");
         return false;
@@ -338,7 +346,9 @@ struct ValueCodec {
       ctx.popPath();
     }
     // A record may check what only the whole of it can say (a binding's target and operation together).
-    if constexpr (requires(M& m, ReadContext& c) { { m.checkRead(c) } -> std::same_as<bool>; })
+    if constexpr (requires(M & m, ReadContext & c) {
+                    { m.checkRead(c) } -> std::same_as<bool>;
+                  })
       if (ok) ok = out.checkRead(ctx);
     return ok;
   }
@@ -365,8 +375,8 @@ const Owner* ownerCast(const void* p) {
 template <class M>
 constexpr bool kRangeable = std::is_arithmetic_v<M> && !std::is_same_v<M, bool>;
 template <class M>
-  requires(std::is_same_v<M, Vec2> || std::is_same_v<M, Vec3> || std::is_same_v<M, Vec4>)
-constexpr bool kRangeable<M> = true;
+requires(std::is_same_v<M, Vec2> || std::is_same_v<M, Vec3> ||
+         std::is_same_v<M, Vec4>) constexpr bool kRangeable<M> = true;
 template <class E, class A>
 constexpr bool kRangeable<std::vector<E, A>> = kRangeable<E>;
 
@@ -453,7 +463,8 @@ TypeInfo& makeComponentType(const char* name) {
   }
   if constexpr (std::is_base_of_v<Behaviour, T>) {
     info->m_hooks.frame = !std::is_same_v<decltype(&T::onFrame), decltype(&Behaviour::onFrame)>;
-    info->m_hooks.physicsStep = !std::is_same_v<decltype(&T::onPhysicsStep), decltype(&Behaviour::onPhysicsStep)>;
+    info->m_hooks.physicsStep =
+        !std::is_same_v<decltype(&T::onPhysicsStep), decltype(&Behaviour::onPhysicsStep)>;
     info->m_hooks.lateFrame = !std::is_same_v<decltype(&T::onLateFrame), decltype(&Behaviour::onLateFrame)>;
   }
   TypeBuilder<T> b(*info);
@@ -522,17 +533,17 @@ Json writeFields(const TypeInfo& type, const void* owner);
 #define KB_CONCAT(a, b) KB_CONCAT_INNER(a, b)
 
 /// In the component's .cpp: defines its type description and registers it under `Name`.
-#define KB_DEFINE_COMPONENT(T, Name)                                                 \
-  const ::kb::TypeInfo& T::staticType() {                                           \
-    static const ::kb::TypeInfo& info = ::kb::detail::makeComponentType<T>(Name);   \
-    return info;                                                                    \
-  }                                                                                 \
-  namespace {                                                                       \
-  const ::kb::TypeRegistrar KB_CONCAT(kb_registrar_, __LINE__)(&T::staticType);     \
+#define KB_DEFINE_COMPONENT(T, Name)                                              \
+  const ::kb::TypeInfo& T::staticType() {                                         \
+    static const ::kb::TypeInfo& info = ::kb::detail::makeComponentType<T>(Name); \
+    return info;                                                                  \
+  }                                                                               \
+  namespace {                                                                     \
+  const ::kb::TypeRegistrar KB_CONCAT(kb_registrar_, __LINE__)(&T::staticType);   \
   }
 
 /// In the record's .cpp: defines its type description.
-#define KB_DEFINE_RECORD(T, Name)                                               \
+#define KB_DEFINE_RECORD(T, Name)                                              \
   const ::kb::TypeInfo& T::staticType() {                                      \
     static const ::kb::TypeInfo& info = ::kb::detail::makeRecordType<T>(Name); \
     return info;                                                               \

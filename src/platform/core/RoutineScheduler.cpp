@@ -157,10 +157,17 @@ void RoutineScheduler::resumeFrameWaiters() {
     if (frame <= e.suspendFrame) continue;
     bool due = false;
     switch (e.wait) {
-      case WaitKind::Frame: due = true; break;
-      case WaitKind::GameTime: due = m_clock.gameTimeNs() >= e.wake; break;
-      case WaitKind::RealTime: due = m_clock.realTimeNs() >= e.wake; break;
-      default: break;
+      case WaitKind::Frame:
+        due = true;
+        break;
+      case WaitKind::GameTime:
+        due = m_clock.gameTimeNs() >= e.wake;
+        break;
+      case WaitKind::RealTime:
+        due = m_clock.realTimeNs() >= e.wake;
+        break;
+      default:
+        break;
     }
     if (due) resume(e);
   }

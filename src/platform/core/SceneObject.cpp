@@ -55,11 +55,13 @@ Component* SceneObject::getComponentInChildren(const TypeInfo& type, bool includ
   return nullptr;
 }
 
-void SceneObject::collectInChildren(const TypeInfo& type, bool includeInactive, std::vector<Component*>& out) const {
+void SceneObject::collectInChildren(const TypeInfo& type, bool includeInactive,
+                                    std::vector<Component*>& out) const {
   if (!includeInactive && !m_activeInHierarchy && !m_prototype) return;
   for (auto& c : m_components)
     if (!c->isDestroyed() && c->type().isA(type)) out.push_back(c.get());
-  for (Transform* child : m_transform.children()) child->object().collectInChildren(type, includeInactive, out);
+  for (Transform* child : m_transform.children())
+    child->object().collectInChildren(type, includeInactive, out);
 }
 
 int SceneObject::sendMessage(std::string_view name, const OpArg& arg) {
@@ -107,7 +109,8 @@ void SceneObject::setActive(bool active) {
   if (m_activeSelf == active) return;
   m_activeSelf = active;
   if (m_prototype || isDestroyed()) {
-    m_activeInHierarchy = active && (!m_transform.parent() || m_transform.parent()->object().m_activeInHierarchy);
+    m_activeInHierarchy =
+        active && (!m_transform.parent() || m_transform.parent()->object().m_activeInHierarchy);
     return;
   }
   const Transform* p = m_transform.parent();

@@ -108,7 +108,8 @@ void Transform::detachFromParent() {
 void Transform::setParent(Transform* parent, bool keepWorld) {
   if (parent == m_parent) return;
   if (parent && parent->isChildOf(*this)) {
-    logError("SCENE: cannot parent '{}' under its own descendant '{}'", m_owner.name(), parent->m_owner.name());
+    logError("SCENE: cannot parent '{}' under its own descendant '{}'", m_owner.name(),
+             parent->m_owner.name());
     return;
   }
   if (parent && &parent->m_owner.world() != &m_owner.world()) {
@@ -125,7 +126,8 @@ void Transform::setParent(Transform* parent, bool keepWorld) {
     m_localPosition = parent ? Vec3(parent->worldToLocal() * Vec4(wp, 1.0f)) : wp;
     m_localRotation = parent ? glm::normalize(glm::inverse(parent->rotation()) * wr) : wr;
     Vec3 ps = parent ? parent->lossyScale() : Vec3(1.0f);
-    m_localScale = Vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z);
+    m_localScale =
+        Vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z);
   }
   m_dirty = false;  // force markDirty to walk the subtree
   markDirty();

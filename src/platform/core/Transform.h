@@ -63,7 +63,9 @@ class Transform {
   void setParent(Transform* parent, bool keepWorld = true);
   std::size_t childCount() const { return m_children.size(); }
   /// Child by sibling index; nullptr when out of range.
-  Transform* child(std::size_t index) const { return index < m_children.size() ? m_children[index] : nullptr; }
+  Transform* child(std::size_t index) const {
+    return index < m_children.size() ? m_children[index] : nullptr;
+  }
   const std::vector<Transform*>& children() const { return m_children; }
   int siblingIndex() const;
   void setSiblingIndex(int index);

@@ -12,12 +12,12 @@
 //   };
 // and in Spinner.cpp (which includes "platform/core/Reflect.h"):
 //   KB_DEFINE_COMPONENT(Spinner, "Spinner")
-//   void Spinner::describe(kb::TypeBuilder<Spinner>& t) { t.field("speed", &Spinner::speed); t.op("Spin", &Spinner::Spin); }
-
-#include <nlohmann/json_fwd.hpp>
+//   void Spinner::describe(kb::TypeBuilder<Spinner>& t) { t.field("speed", &Spinner::speed); t.op("Spin",
+//   &Spinner::Spin); }
 
 #include <functional>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <typeinfo>

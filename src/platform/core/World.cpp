@@ -125,7 +125,9 @@ SceneObject* World::cloneTree(SceneObject& original, Transform* parent, const Ve
   return root;
 }
 
-SceneObject* World::clone(SceneObject& original, Transform* parent) { return cloneTree(original, parent, nullptr, nullptr); }
+SceneObject* World::clone(SceneObject& original, Transform* parent) {
+  return cloneTree(original, parent, nullptr, nullptr);
+}
 
 SceneObject* World::clone(SceneObject& original, Vec3 position, Quat rotation, Transform* parent) {
   return cloneTree(original, parent, &position, &rotation);
@@ -202,7 +204,8 @@ void World::destroyNow(Component& c) {
     if (b->m_startQueued) std::erase(m_startQueue, b);
   }
   c.m_anchor->alive = false;
-  auto it = std::find_if(o.m_components.begin(), o.m_components.end(), [&](auto& p) { return p.get() == &c; });
+  auto it =
+      std::find_if(o.m_components.begin(), o.m_components.end(), [&](auto& p) { return p.get() == &c; });
   if (it != o.m_components.end()) {
     m_deadComponents.push_back(std::move(*it));
     o.m_components.erase(it);
@@ -214,7 +217,8 @@ void World::destroyNow(Component& c) {
 void World::keepAcrossLoads(SceneObject& object) {
   SceneObject* root = &object.transform().root().object();
   if (root != &object)
-    logWarning("SCENE: '{}' is not a root object; its root '{}' is kept across loads instead", object.name(), root->name());
+    logWarning("SCENE: '{}' is not a root object; its root '{}' is kept across loads instead", object.name(),
+               root->name());
   root->m_keep = true;
 }
 
@@ -293,7 +297,8 @@ SceneObject* World::findWithTag(std::string_view tag) const {
 std::vector<SceneObject*> World::findAllWithTag(std::string_view tag) const {
   std::vector<SceneObject*> out;
   for (auto& o : m_objects)
-    if (!o->m_prototype && !o->isDestroyed() && o->m_activeInHierarchy && o->m_tag == tag) out.push_back(o.get());
+    if (!o->m_prototype && !o->isDestroyed() && o->m_activeInHierarchy && o->m_tag == tag)
+      out.push_back(o.get());
   return out;
 }
 
@@ -399,7 +404,8 @@ void World::releaseGraveyard() {
     std::erase_if(m_physicsList, dead);
     std::erase_if(m_lateList, dead);
     std::erase_if(m_components, [](const Component* c) { return c->isDestroyed(); });
-    for (auto& [type, list] : m_byQueryType) std::erase_if(list, [](const Component* c) { return c->isDestroyed(); });
+    for (auto& [type, list] : m_byQueryType)
+      std::erase_if(list, [](const Component* c) { return c->isDestroyed(); });
     m_listsDirty = false;
   }
   if (m_haveDead) {
@@ -458,7 +464,8 @@ void World::setScene(std::string name, int buildIndex) {
 }
 
 void World::requestSceneChange(std::string name, int buildIndex, std::function<void(World&)> build) {
-  m_pendingScene = std::make_unique<PendingScene>(PendingScene{std::move(name), buildIndex, std::move(build)});
+  m_pendingScene =
+      std::make_unique<PendingScene>(PendingScene{std::move(name), buildIndex, std::move(build)});
 }
 
 }  // namespace kb

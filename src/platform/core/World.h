@@ -20,8 +20,8 @@
 #include <string>
 #include <string_view>
 #include <typeinfo>
-#include <utility>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/core/GameClock.h"

@@ -144,17 +144,19 @@ bool parseInputCommand(std::string_view line, InputCommand& out, std::string* er
     float x = 0, y = 0;
     if (!parseInt(tokens[2], out.pointerId) || out.pointerId < 0) {
       out.kind = InputCommand::Kind::Nothing;
-      return setError(error, fmt::format("pointer id {} is not an integer >= 0", quoteForLog(tokens[2].text)));
+      return setError(error,
+                      fmt::format("pointer id {} is not an integer >= 0", quoteForLog(tokens[2].text)));
     }
     if (!parseFloat(tokens[3], x) || !parseFloat(tokens[4], y)) {
       out.kind = InputCommand::Kind::Nothing;
-      return setError(
-          error, fmt::format("pointer position {} {} is not two numbers", quoteForLog(tokens[3].text), quoteForLog(tokens[4].text)));
+      return setError(error, fmt::format("pointer position {} {} is not two numbers",
+                                         quoteForLog(tokens[3].text), quoteForLog(tokens[4].text)));
     }
     out.position = Vec2(x, y);
     return true;
   }
-  return setError(error, fmt::format("unknown command {} (expected key, axis or pointer)", quoteForLog(command)));
+  return setError(error,
+                  fmt::format("unknown command {} (expected key, axis or pointer)", quoteForLog(command)));
 }
 
 bool applyInputCommand(Input& input, const InputCommand& c, std::string* error) {

@@ -1,6 +1,6 @@
 #include "platform/input/InputSystem.h"
-#include "platform/content/Content.h"
 
+#include "platform/content/Content.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 

@@ -64,8 +64,9 @@ CapsuleBoxAlgorithm::~CapsuleBoxAlgorithm() {
   if (m_ownManifold && m_manifold) m_dispatcher->releaseManifold(m_manifold);
 }
 
-void CapsuleBoxAlgorithm::processCollision(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b,
-                                           const btDispatcherInfo&, btManifoldResult* result) {
+void CapsuleBoxAlgorithm::processCollision(const btCollisionObjectWrapper* a,
+                                           const btCollisionObjectWrapper* b, const btDispatcherInfo&,
+                                           btManifoldResult* result) {
   if (!m_manifold) return;
   const btCollisionObjectWrapper* capsuleWrap = m_boxFirst ? b : a;
   const btCollisionObjectWrapper* boxWrap = m_boxFirst ? a : b;

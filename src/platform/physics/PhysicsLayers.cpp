@@ -95,7 +95,8 @@ bool PhysicsLayers::loadText(std::string_view text, std::string_view source) {
           if (table.m_names[l] == n) ab[k] = l;
         }
         if (ab[k] < 0) {
-          contentError(source, at + "/" + std::to_string(k), "names unknown layer '" + n + "'; the pair is skipped");
+          contentError(source, at + "/" + std::to_string(k),
+                       "names unknown layer '" + n + "'; the pair is skipped");
         }
       }
       if (ab[0] >= 0 && ab[1] >= 0) table.setCollides(ab[0], ab[1], false);
@@ -105,7 +106,9 @@ bool PhysicsLayers::loadText(std::string_view text, std::string_view source) {
   return true;
 }
 
-std::string PhysicsLayers::defaultPath() { return (Content::defaultRoot() / "physics" / "layers.json").string(); }
+std::string PhysicsLayers::defaultPath() {
+  return (Content::defaultRoot() / "physics" / "layers.json").string();
+}
 
 int PhysicsLayers::indexOf(std::string_view name) const {
   if (!name.empty()) {

@@ -75,7 +75,8 @@ inline bool queryAccepts(const std::vector<BodySlot>& slots, int index, uint32_t
                          QueryFilter filter) {
   if (index <= 0 || static_cast<size_t>(index) >= slots.size()) return false;
   const BodySlot& s = slots[index];
-  return (mask & PhysicsLayers::bit(s.desc.layer)) && !(triggers == QueryTriggers::Ignore && s.desc.isTrigger) &&
+  return (mask & PhysicsLayers::bit(s.desc.layer)) &&
+         !(triggers == QueryTriggers::Ignore && s.desc.isTrigger) &&
          filter(BodyId{static_cast<uint32_t>(index), s.generation});
 }
 
@@ -140,8 +141,8 @@ struct PhysicsWorld::Impl {
                uint32_t exclude, std::vector<BodyId>& out, QueryFilter filter = {});
   /// overlap() for a sphere or capsule probe: the segment a–b swept by `radius`, tested exactly against
   /// box, sphere and capsule bodies (ShapeDistance.h); Bullet for any other shape.
-  void overlapRound(Vec3 a, Vec3 b, float radius, uint32_t mask, QueryTriggers triggers, std::vector<BodyId>& out,
-                    QueryFilter filter);
+  void overlapRound(Vec3 a, Vec3 b, float radius, uint32_t mask, QueryTriggers triggers,
+                    std::vector<BodyId>& out, QueryFilter filter);
   /// raycast() of a thin ray: the broadphase leaves under the ray's bounds, boxes by an exact slab test,
   /// other shapes by Bullet one by one. `dir` is unit length.
   std::optional<RayHit> shortRaycast(Vec3 origin, Vec3 dir, float maxDistance, uint32_t mask,

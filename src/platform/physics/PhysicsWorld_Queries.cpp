@@ -112,7 +112,8 @@ void PhysicsWorld::Impl::overlap(const btCollisionShape& shape, const btTransfor
   collect(lo, hi);
   for (btCollisionObject* obj : candidates) {
     const int index = obj->getUserIndex();
-    if (static_cast<uint32_t>(index) == exclude || !queryAccepts(slots, index, mask, triggers, filter)) continue;
+    if (static_cast<uint32_t>(index) == exclude || !queryAccepts(slots, index, mask, triggers, filter))
+      continue;
     const btBroadphaseProxy* proxy = obj->getBroadphaseHandle();
     if (!TestAabbAgainstAabb2(lo, hi, proxy->m_aabbMin, proxy->m_aabbMax)) continue;
     TouchProbe touch;
@@ -135,14 +136,16 @@ namespace {
 
 /// Squared distance between the segment a–b (world) and the body's shape, or a negative value when the
 /// shape is not one of the three that have an exact test.
-float roundDistanceSq(const btCollisionObject& obj, const btVector3& a, const btVector3& b, float& shapeRadius) {
+float roundDistanceSq(const btCollisionObject& obj, const btVector3& a, const btVector3& b,
+                      float& shapeRadius) {
   const btTransform inverse = obj.getWorldTransform().inverse();
   const Vec3 la = fromBt(inverse(a)), lb = fromBt(inverse(b));
   const btCollisionShape* shape = obj.getCollisionShape();
   switch (shape->getShapeType()) {
     case BOX_SHAPE_PROXYTYPE:
       shapeRadius = 0.0f;
-      return segmentBoxDistanceSq(la, lb, fromBt(static_cast<const btBoxShape*>(shape)->getHalfExtentsWithoutMargin()));
+      return segmentBoxDistanceSq(
+          la, lb, fromBt(static_cast<const btBoxShape*>(shape)->getHalfExtentsWithoutMargin()));
     case SPHERE_SHAPE_PROXYTYPE:
       shapeRadius = static_cast<const btSphereShape*>(shape)->getRadius();
       return segmentSegmentDistanceSq(la, lb, Vec3(0.0f), Vec3(0.0f));
@@ -262,8 +265,9 @@ std::optional<RayHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float m
   return hit;
 }
 
-std::optional<RayHit> PhysicsWorld::Impl::shortRaycast(Vec3 origin, Vec3 dir, float maxDistance, uint32_t mask,
-                                                       QueryTriggers triggers, QueryFilter filter) {
+std::optional<RayHit> PhysicsWorld::Impl::shortRaycast(Vec3 origin, Vec3 dir, float maxDistance,
+                                                       uint32_t mask, QueryTriggers triggers,
+                                                       QueryFilter filter) {
   const Vec3 end = origin + dir * maxDistance;
   const btVector3 lo = toBt(glm::min(origin, end)), hi = toBt(glm::max(origin, end));
   const btVector3 from = toBt(origin), to = toBt(end);
@@ -294,7 +298,8 @@ std::optional<RayHit> PhysicsWorld::Impl::shortRaycast(Vec3 origin, Vec3 dir, fl
                                       btTransform(btQuaternion::getIdentity(), to), obj, shape, pose, single);
       if (!single.hasHit()) continue;
       distance = single.m_closestHitFraction * maxDistance;
-      normal = fromBt(single.m_hitNormalWorld.fuzzyZero() ? btVector3(0, 0, 0) : single.m_hitNormalWorld.normalized());
+      normal = fromBt(single.m_hitNormalWorld.fuzzyZero() ? btVector3(0, 0, 0)
+                                                          : single.m_hitNormalWorld.normalized());
     }
     // The nearest hit; on a tie the lower slot, so the answer never depends on the broadphase's order.
     if (best && (distance > best->distance || (distance == best->distance && index > bestIndex))) continue;

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "platform/core/Log.h"
-
 #include "platform/core/Reflect.h"
 #include "platform/core/World.h"
 #include "platform/physics/Collider.h"

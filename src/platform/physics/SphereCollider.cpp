@@ -8,7 +8,9 @@ namespace kb {
 
 KB_DEFINE_COMPONENT(SphereCollider, "SphereCollider")
 
-void SphereCollider::describe(TypeBuilder<SphereCollider>& t) { t.field("radius", &SphereCollider::radius).positive(); }
+void SphereCollider::describe(TypeBuilder<SphereCollider>& t) {
+  t.field("radius", &SphereCollider::radius).positive();
+}
 
 ShapeDesc SphereCollider::shapeDesc(Vec3 scale) const {
   const Vec3 s = glm::abs(scale);

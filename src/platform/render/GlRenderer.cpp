@@ -1,7 +1,4 @@
 #include "platform/render/GlRenderer.h"
-#include "platform/render/GlRendererImpl.h"
-
-#include "platform/render/GlProgram.h"
 
 #include <epoxy/gl.h>
 
@@ -11,6 +8,8 @@
 #include <string>
 
 #include "platform/core/Log.h"
+#include "platform/render/GlProgram.h"
+#include "platform/render/GlRendererImpl.h"
 #include "platform/render/GlShaders.h"
 #include "platform/render/Window.h"
 

@@ -56,7 +56,8 @@ void GlRenderer::Impl::use(const Program& p) {
   vec3Uniform(p.skyTop, env.skyTop);
   vec3Uniform(p.skyHorizon, env.skyHorizon);
   vec3Uniform(p.skyBottom, env.skyBottom);
-  if (p.cameraPos >= 0) glUniform3f(p.cameraPos, plan.cameraPosition.x, plan.cameraPosition.y, plan.cameraPosition.z);
+  if (p.cameraPos >= 0)
+    glUniform3f(p.cameraPos, plan.cameraPosition.x, plan.cameraPosition.y, plan.cameraPosition.z);
   const float fogOn = env.fog ? 1.0f : 0.0f;
   if (p.fog >= 0) glUniform4f(p.fog, env.fogStart, env.fogEnd, std::clamp(env.fogMax, 0.0f, 1.0f), fogOn);
   if (p.lightDir >= 0) glUniform3f(p.lightDir, frame.lightDir.x, frame.lightDir.y, frame.lightDir.z);
@@ -69,7 +70,8 @@ void GlRenderer::Impl::use(const Program& p) {
 }
 
 void GlRenderer::Impl::bindTexture(uint32_t key) {
-  const GLuint t = key > 0 && key - 1 < textures.size() && textures[key - 1] ? textures[key - 1] : whiteTexture;
+  const GLuint t =
+      key > 0 && key - 1 < textures.size() && textures[key - 1] ? textures[key - 1] : whiteTexture;
   glBindTexture(GL_TEXTURE_2D, t);
 }
 
@@ -201,7 +203,8 @@ void GlRenderer::Impl::particlePass(const DrawList& list) {
     glBlendFunc(additive ? GL_ONE : GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
     glUniform1f(particle.additive, additive ? 1.0f : 0.0f);
     glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float), (void*)(r.first * 8 * sizeof(float)));
-    glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float), (void*)((r.first * 8 + 4) * sizeof(float)));
+    glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float),
+                          (void*)((r.first * 8 + 4) * sizeof(float)));
     glDrawElementsInstanced(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr, GLsizei(r.count));
     ++frame.calls;
   }
@@ -283,12 +286,14 @@ bool GlRenderer::softwareRasteriser() const {
   return false;
 }
 
-void GlRenderer::draw(const FramePlan& plan, const Environment& env, const DrawList& list, RenderStats& stats) {
+void GlRenderer::draw(const FramePlan& plan, const Environment& env, const DrawList& list,
+                      RenderStats& stats) {
   Impl& g = *m_impl;
   g.beginFrame(plan, env);
   const bool instanced = instancing();
   if (instanced && !plan.instances.empty())
-    streamUpload(g.instanceBuffer, g.instanceCapacity, plan.instances.data(), plan.instances.size() * kInstanceStride);
+    streamUpload(g.instanceBuffer, g.instanceCapacity, plan.instances.data(),
+                 plan.instances.size() * kInstanceStride);
   g.opaquePass(instanced, batchSlots());
   g.skyPass();
   g.shadowPass();

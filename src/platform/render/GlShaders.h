@@ -14,7 +14,7 @@ extern const char* const kShadowVertex;
 extern const char* const kShadowFragment;
 extern const char* const kParticleVertex;
 extern const char* const kParticleFragment;
-extern const char* const kPresentVertex;    // the scaled-down 3D view stretched over the window
+extern const char* const kPresentVertex;  // the scaled-down 3D view stretched over the window
 extern const char* const kPresentFragment;
 
 }  // namespace kb::glsl

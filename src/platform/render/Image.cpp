@@ -72,7 +72,7 @@ bool pngInflatesWithinSize(const unsigned char* data, std::size_t size) {
         if (produced > limit) ok = false;
         if (r == Z_STREAM_END) done = true;
         if (r != Z_OK && r != Z_STREAM_END && r != Z_BUF_ERROR) done = true;  // stb_image reports it
-        if (r == Z_BUF_ERROR) break;  // wants the next chunk's bytes
+        if (r == Z_BUF_ERROR) break;                                          // wants the next chunk's bytes
       }
     }
     at += 12 + length;
@@ -160,8 +160,9 @@ Image Image::decode(const void* bytes, std::size_t size, const std::string& name
     return img;
   }
   if (!pngChunksFit(data, size)) {
-    logWarning("RENDER: [{}] could not load image (a PNG chunk runs past the end of the file), using no texture",
-               name);
+    logWarning(
+        "RENDER: [{}] could not load image (a PNG chunk runs past the end of the file), using no texture",
+        name);
     return img;
   }
   int w = 0, h = 0, channels = 0;
@@ -172,13 +173,15 @@ Image Image::decode(const void* bytes, std::size_t size, const std::string& name
     return img;
   }
   if (w <= 0 || h <= 0 || w > kMaxDecodeSide || h > kMaxDecodeSide || 1LL * w * h > kMaxDecodePixels) {
-    logWarning("RENDER: [{}] image size {}x{} is above the {}x{} (at most {} pixels) decoded, using no texture",
-               name, w, h, kMaxDecodeSide, kMaxDecodeSide, kMaxDecodePixels);
+    logWarning(
+        "RENDER: [{}] image size {}x{} is above the {}x{} (at most {} pixels) decoded, using no texture",
+        name, w, h, kMaxDecodeSide, kMaxDecodeSide, kMaxDecodePixels);
     return img;
   }
   if (!pngInflatesWithinSize(data, size)) {
-    logWarning("RENDER: [{}] could not load image (its data inflates beyond its {}x{} pixels), using no texture",
-               name, w, h);
+    logWarning(
+        "RENDER: [{}] could not load image (its data inflates beyond its {}x{} pixels), using no texture",
+        name, w, h);
     return img;
   }
   stbi_uc* pixels = stbi_load_from_memory(data, length, &w, &h, &channels, 4);

@@ -16,9 +16,9 @@ class MeshRenderer : public Behaviour {
 
  public:
   MeshKind mesh = MeshKind::Box;
-  Vec3 size{1, 1, 1};   ///< metres, before the object's scale
-  Vec3 offset{0, 0, 0}; ///< centre of the shape in the object's local space (a limb pivots at its joint)
-  float bevel = 0.06f;  ///< rounded boxes: edge radius in metres
+  Vec3 size{1, 1, 1};    ///< metres, before the object's scale
+  Vec3 offset{0, 0, 0};  ///< centre of the shape in the object's local space (a limb pivots at its joint)
+  float bevel = 0.06f;   ///< rounded boxes: edge radius in metres
   Color color{1, 1, 1, 1};
   Color emissive{0, 0, 0, 1};
   AssetPath texture;  ///< PNG under content/; empty = none

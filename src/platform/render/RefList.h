@@ -40,7 +40,8 @@ class RefList {
     if (i != last) {
       m_items[i] = std::move(m_items[last]);
       m_keys[i] = m_keys[last];
-      if (auto moved = m_index.find(m_keys[i]); moved != m_index.end() && moved->second == last) moved->second = i;
+      if (auto moved = m_index.find(m_keys[i]); moved != m_index.end() && moved->second == last)
+        moved->second = i;
     }
     m_items.pop_back();
     m_keys.pop_back();

@@ -38,7 +38,8 @@ float chooseRenderScale(const WindowSettings& s, const GlRenderer& gl, const Win
   if (!window.gles() && !gl.softwareRasteriser()) return 1.0f;
   const Vec2 px = window.drawableSize();
   const float pixels = px.x * px.y;
-  return pixels > WindowSettings::kAutoScalePixels ? std::sqrt(WindowSettings::kAutoScalePixels / pixels) : 1.0f;
+  return pixels > WindowSettings::kAutoScalePixels ? std::sqrt(WindowSettings::kAutoScalePixels / pixels)
+                                                   : 1.0f;
 }
 
 }  // namespace

@@ -14,8 +14,8 @@
 #include "platform/core/Ref.h"
 #include "platform/core/WorldSystem.h"
 #include "platform/render/DrawList.h"
-#include "platform/render/RefList.h"
 #include "platform/render/Environment.h"
+#include "platform/render/RefList.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
 

@@ -319,11 +319,15 @@ void Renderer::plan(const CameraView& camera, const DrawList& list) {
   }
   // Nearest first inside each opaque group: the depth test then rejects what lies behind before it is
   // shaded (fill is what a weak GPU runs out of).
-  auto depthOf = [&](const FramePlan::Instance& in) { return glm::dot(Vec3(in.model[3]) - camera.position, forward); };
+  auto depthOf = [&](const FramePlan::Instance& in) {
+    return glm::dot(Vec3(in.model[3]) - camera.position, forward);
+  };
   for (const FramePlan::Group& g : p.groups)
     if (g.count > 1)
       std::sort(p.instances.begin() + g.first, p.instances.begin() + g.first + g.count,
-                [&](const FramePlan::Instance& a, const FramePlan::Instance& b) { return depthOf(a) < depthOf(b); });
+                [&](const FramePlan::Instance& a, const FramePlan::Instance& b) {
+                  return depthOf(a) < depthOf(b);
+                });
   for (const Transparent& t : m_transparent) {
     const DrawItem& it = items[t.item];
     FramePlan::Group g;
@@ -359,19 +363,19 @@ void Renderer::plan(const CameraView& camera, const DrawList& list) {
     }
   }
   // Opaque batch groups before blended ones, the opaque ones nearest first (cells along the street).
-  const auto firstBlended =
-      std::stable_partition(p.batchGroups.begin(), p.batchGroups.end(), [&](const FramePlan::BatchGroup& bg) {
-        return !m_batches[bg.batch].groups[bg.group].transparent;
-      });
+  const auto firstBlended = std::stable_partition(
+      p.batchGroups.begin(), p.batchGroups.end(),
+      [&](const FramePlan::BatchGroup& bg) { return !m_batches[bg.batch].groups[bg.group].transparent; });
   auto cellDepth = [&](const FramePlan::BatchGroup& bg) {
     return glm::dot(m_batches[bg.batch].groups[bg.group].bounds.center() - camera.position, forward);
   };
   // std::sort with a full tie-break: the same order every frame, and no buffer (stable_sort allocates).
-  std::sort(p.batchGroups.begin(), firstBlended, [&](const FramePlan::BatchGroup& a, const FramePlan::BatchGroup& b) {
-    const float da = cellDepth(a), db = cellDepth(b);
-    if (da != db) return da < db;
-    return a.batch != b.batch ? a.batch < b.batch : a.group < b.group;
-  });
+  std::sort(p.batchGroups.begin(), firstBlended,
+            [&](const FramePlan::BatchGroup& a, const FramePlan::BatchGroup& b) {
+              const float da = cellDepth(a), db = cellDepth(b);
+              if (da != db) return da < db;
+              return a.batch != b.batch ? a.batch < b.batch : a.group < b.group;
+            });
 
   for (const BlobShadowItem& s : list.blobShadows()) {
     Aabb box = Aabb::fromCenterExtents(s.position, Vec3(s.radius, 0.05f, s.radius));

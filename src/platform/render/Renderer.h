@@ -71,9 +71,10 @@ struct FramePlan {
     uint32_t texture = 0;
   };
   std::vector<Instance> instances;
-  std::vector<Group> groups;  ///< opaque groups first (instances nearest first), then transparent ones back to front
+  std::vector<Group>
+      groups;  ///< opaque groups first (instances nearest first), then transparent ones back to front
   std::vector<BatchGroup> batchGroups;  ///< opaque ones first, nearest first; then blended ones
-  std::vector<Vec4> shadows;  ///< xyz centre, w radius; strength in `shadowStrength`
+  std::vector<Vec4> shadows;            ///< xyz centre, w radius; strength in `shadowStrength`
   std::vector<float> shadowStrength;
   Mat4 view{1}, projection{1};
   Vec3 cameraPosition{0};

@@ -88,7 +88,8 @@ int removeStaleTemporaryFiles(const std::filesystem::path& path) {
   std::error_code ec;
   for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (name.size() != prefix.size() + kTempRandomChars || name.compare(0, prefix.size(), prefix) != 0) continue;
+    if (name.size() != prefix.size() + kTempRandomChars || name.compare(0, prefix.size(), prefix) != 0)
+      continue;
     std::error_code typeEc;
     const auto type = it->symlink_status(typeEc).type();
     if (type != std::filesystem::file_type::regular && type != std::filesystem::file_type::symlink) continue;
@@ -130,7 +131,8 @@ bool sameFileContent(const std::filesystem::path& a, const std::filesystem::path
   Fd fa(::open(a.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   Fd fb(::open(b.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   if (fa.get() < 0 || fb.get() < 0) return false;
-  struct stat sa {}, sb {};
+  struct stat sa {
+  }, sb{};
   if (::fstat(fa.get(), &sa) != 0 || ::fstat(fb.get(), &sb) != 0) return false;
   if (!S_ISREG(sa.st_mode) || !S_ISREG(sb.st_mode) || sa.st_size != sb.st_size) return false;
   char ba[16 * 1024], bb[16 * 1024];

@@ -22,7 +22,8 @@ bool UiBinding::checkRead(ReadContext& ctx) const {
   for (const auto& c : o->components())
     if (!c->isDestroyed() && c->type().findOperation(operation)) return true;
   ctx.pushPath("operation");
-  ctx.error("no component of '" + o->path() + "' has an operation '" + operation + "'; the binding is dropped");
+  ctx.error("no component of '" + o->path() + "' has an operation '" + operation +
+            "'; the binding is dropped");
   ctx.popPath();
   return false;
 }

@@ -1,9 +1,9 @@
 #include "platform/ui/UiFontLibrary.h"
-#include "platform/content/Content.h"
 
 #include <filesystem>
 #include <utility>
 
+#include "platform/content/Content.h"
 #include "platform/core/Log.h"
 
 namespace kb {

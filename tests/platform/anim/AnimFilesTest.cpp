@@ -62,9 +62,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "at most one"},
         BadFile{"EventWithoutOp", R"({ "length": 1, "events": [ { "time": 0.1 } ] })", "at /events/0/op:"},
         // An infinite key would make the whole pose vanish; a huge event argument would be cut.
-        BadFile{"KeyBeyondFloat",
-                R"({ "length": 1, "tracks": [ { "path": "A", "kind": "rotation", "keys": [[0, [0, 1e39, 0]]] } ] })",
-                "number 1e+39 is not finite or too large"},
+        BadFile{
+            "KeyBeyondFloat",
+            R"({ "length": 1, "tracks": [ { "path": "A", "kind": "rotation", "keys": [[0, [0, 1e39, 0]]] } ] })",
+            "number 1e+39 is not finite or too large"},
         BadFile{"EventIntBeyondInt",
                 R"({ "length": 1, "events": [ { "time": 0.1, "op": "PlaySFX", "int": 3000000000 } ] })",
                 "integer 3000000000 does not fit an int"},

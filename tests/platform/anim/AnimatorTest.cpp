@@ -93,7 +93,8 @@ TEST_F(AnimatorPlayback, AnEventNoBehaviourTakesIsOneContentLineAtBindNamingTheC
   single(clip);
   step(1);
   ASSERT_EQ(logs.countAtLeast(LogLevel::Warning), 1) << logs.text();
-  EXPECT_TRUE(logs.contains("CONTENT: " + (dir / "clip.json").string() + " at /events/1/op: no behaviour of 'Model'"))
+  EXPECT_TRUE(
+      logs.contains("CONTENT: " + (dir / "clip.json").string() + " at /events/1/op: no behaviour of 'Model'"))
       << "the file's own index, not the index after sorting by time\n"
       << logs.text();
   EXPECT_TRUE(logs.contains("'Chek4Hit'")) << logs.text();

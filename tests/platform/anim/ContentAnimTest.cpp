@@ -218,7 +218,8 @@ TEST_F(Rigs, TheClipViewerWritesAContactSheetAndRefusesWhatItCannotShow) {
   EXPECT_GT(fs::file_size(png), 4000u) << "eight panels of a posed rig, not a blank sheet";
   logs.clear();
   EXPECT_FALSE(runClipViewer("Fighter_Red", "NoSuchClip", png));
-  EXPECT_FALSE(runClipViewer("Fighter_Red", "NoSuchClip", "")) << "the windowed viewer refuses a missing clip too";
+  EXPECT_FALSE(runClipViewer("Fighter_Red", "NoSuchClip", ""))
+      << "the windowed viewer refuses a missing clip too";
   EXPECT_EQ(logs.countAtLeast(LogLevel::Error), 2) << logs.text();
 }
 

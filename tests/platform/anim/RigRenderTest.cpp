@@ -45,7 +45,8 @@ TEST_F(RigRender, EveryPartGetsAMatchingMeshAndTheTorsoShowsTheMainColour) {
   if (logs.contains("no offscreen GL context")) GTEST_SKIP() << "no GL context on this machine";
   ASSERT_TRUE(std::filesystem::exists(path)) << logs.text();
   Image img = Image::loadFile(path);
-  SceneObject* torso = rig->transform().findDeep("Torso") ? &rig->transform().findDeep("Torso")->object() : nullptr;
+  SceneObject* torso =
+      rig->transform().findDeep("Torso") ? &rig->transform().findDeep("Torso")->object() : nullptr;
   ASSERT_NE(torso, nullptr);
   Vec3 p = rs.lastView().worldToScreen(torso->getComponent<MeshRenderer>()->shapeToWorld()[3]);
   Color c = img.average(int(p.x) - 4, int(p.y) - 4, 8, 8);

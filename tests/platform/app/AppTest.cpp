@@ -92,7 +92,8 @@ TEST(ScriptExecute, BuiltInCommandsAndErrors) {
   EXPECT_FLOAT_EQ(world.clock().timeScale(), 0.25f) << "refused scales leave the clock alone";
   EXPECT_TRUE(Script::execute(world, "message Nobody Add 1e39", error)) << "a float arg out of range is text";
   EXPECT_FALSE(Script::execute(world, "message", error));
-  EXPECT_TRUE(Script::execute(world, "message Nobody Death", error)) << "a missing receiver is logged, not an error";
+  EXPECT_TRUE(Script::execute(world, "message Nobody Death", error))
+      << "a missing receiver is logged, not an error";
   EXPECT_TRUE(logs.contains("no active object named 'Nobody'"));
   EXPECT_FALSE(Script::execute(world, "dance", error));
   EXPECT_NE(error.find("unknown command"), std::string::npos);

@@ -16,10 +16,18 @@ TEST(NumberText, OnlyWholeFiniteNumbersInRangePass) {
     const char* reasonPart;
   };
   const Case reals[] = {
-      {"5", true, ""},         {"0.25", true, ""},           {"1e3", true, ""},
-      {"nan", false, "finite"}, {"-inf", false, "finite"},   {"inf", false, "finite"},
-      {"1e300", false, "outside"}, {"1e400", false, "finite"}, {"-0.5", false, "outside"},
-      {"", false, "not a number"}, {"5s", false, "not a number"}, {" 5", false, "not a number"},
+      {"5", true, ""},
+      {"0.25", true, ""},
+      {"1e3", true, ""},
+      {"nan", false, "finite"},
+      {"-inf", false, "finite"},
+      {"inf", false, "finite"},
+      {"1e300", false, "outside"},
+      {"1e400", false, "finite"},
+      {"-0.5", false, "outside"},
+      {"", false, "not a number"},
+      {"5s", false, "not a number"},
+      {" 5", false, "not a number"},
   };
   for (const Case& c : reals) {
     double v = -1;
@@ -32,9 +40,14 @@ TEST(NumberText, OnlyWholeFiniteNumbersInRangePass) {
   }
 
   const Case integers[] = {
-      {"0", true, ""},           {"1000000000", true, ""},       {"1000000001", false, "outside"},
-      {"-1", false, "outside"},  {"1.5", false, "whole"},        {"1e3", false, "whole"},
-      {"99999999999999999999999", false, "outside"}, {"0x10", false, "whole"},
+      {"0", true, ""},
+      {"1000000000", true, ""},
+      {"1000000001", false, "outside"},
+      {"-1", false, "outside"},
+      {"1.5", false, "whole"},
+      {"1e3", false, "whole"},
+      {"99999999999999999999999", false, "outside"},
+      {"0x10", false, "whole"},
   };
   for (const Case& c : integers) {
     std::int64_t v = 0;

@@ -189,10 +189,11 @@ TEST_F(BadOther, GameFieldsOutOfRangeAreContentErrorsNamingFileAndPath) {
   SceneObject* t = content().loadTemplate("Modded");
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(logs.countAtLeast(LogLevel::Error), 5) << logs.text();
-  for (const char* path : {"/components/0/fields/walkSpeed", "/components/1/fields/MaxHp",
-                           "/components/1/fields/CurrentHp", "/components/2/fields/radius",
-                           "/components/2/fields/height"})
-    EXPECT_EQ(logs.count(std::string("CONTENT: templates/Modded.json at ") + path + ":"), 1) << path << "\n" << logs.text();
+  for (const char* path :
+       {"/components/0/fields/walkSpeed", "/components/1/fields/MaxHp", "/components/1/fields/CurrentHp",
+        "/components/2/fields/radius", "/components/2/fields/height"})
+    EXPECT_EQ(logs.count(std::string("CONTENT: templates/Modded.json at ") + path + ":"), 1) << path << "\n"
+                                                                                             << logs.text();
 }
 
 TEST_F(BadOther, MissingTemplateIsLoggedOnceAndRefused) {

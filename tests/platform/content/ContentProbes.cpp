@@ -14,7 +14,11 @@ namespace kb::test {
 
 KB_DEFINE_RECORD(ProbeStats, "ProbeStats")
 void ProbeStats::describe(TypeBuilder<ProbeStats>& t) {
-  t.field("hp", &ProbeStats::hp).positive().field("speed", &ProbeStats::speed).range(0, 50).field("names", &ProbeStats::names);
+  t.field("hp", &ProbeStats::hp)
+      .positive()
+      .field("speed", &ProbeStats::speed)
+      .range(0, 50)
+      .field("names", &ProbeStats::names);
 }
 
 KB_DEFINE_COMPONENT(Probe, "Probe")

@@ -179,7 +179,8 @@ TEST_F(Lifecycle, SearchesAfterAFirstQueryFollowLaterAddsDestructionsAndBaseType
   ASSERT_EQ(quiet.size(), 2u);
   EXPECT_EQ(&quiet[1]->object(), &b) << "creation order";
   EXPECT_EQ(w().findComponents<Recorder>().size(), 1u);
-  EXPECT_EQ(w().findComponents(Behaviour::staticType()).size(), behaviours + 2) << "a base type finds both kinds";
+  EXPECT_EQ(w().findComponents(Behaviour::staticType()).size(), behaviours + 2)
+      << "a base type finds both kinds";
   w().destroy(a);
   step();  // frees A
   step();

@@ -81,9 +81,9 @@ TEST(Event, ReceiversRunInSubscriptionOrderAndMayUnsubscribeDuringDispatch) {
   SubscriptionId idSelf = 0;
   idSelf = ev.subscribe([&](int v) {
     got.push_back(v);
-    ev.unsubscribe(idSelf);                // removes itself
-    ev.unsubscribe(&c, &Listener::On);     // and a later receiver: skipped at once
-    ev.subscribe(&b, &Listener::On);       // waits for the next raise
+    ev.unsubscribe(idSelf);             // removes itself
+    ev.unsubscribe(&c, &Listener::On);  // and a later receiver: skipped at once
+    ev.subscribe(&b, &Listener::On);    // waits for the next raise
   });
   ev.subscribe(&c, &Listener::On);
   ev.raise(7);

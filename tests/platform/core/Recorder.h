@@ -32,8 +32,14 @@ class Recorder : public Behaviour {
   void onDisable() override { note("disable"); }
   void onDestroy() override { note("destroy"); }
 
-  void Ping() { note("Ping"); ++counter; }
-  void Add(int n) { counter += n; note("Add" + std::to_string(n)); }
+  void Ping() {
+    note("Ping");
+    ++counter;
+  }
+  void Add(int n) {
+    counter += n;
+    note("Add" + std::to_string(n));
+  }
   void Say(const std::string& s) { note("Say " + s); }
 };
 

@@ -293,7 +293,8 @@ TEST_F(PhysicsScene, ANonFiniteVelocityOrForceIsRefusedNamingTheObject) {
     rb.addForce(Vec3(0, std::numeric_limits<float>::infinity(), 0), ForceMode::Impulse);
     step();
   }
-  EXPECT_EQ(log.count("PHYSICS: [Enemy_3/Body] velocity (nan, 0, 0) is not finite, ignored"), 60) << log.text();
+  EXPECT_EQ(log.count("PHYSICS: [Enemy_3/Body] velocity (nan, 0, 0) is not finite, ignored"), 60)
+      << log.text();
   EXPECT_EQ(log.count("PHYSICS: [Enemy_3/Body] force (0, inf, 0) is not finite, ignored"), 60) << log.text();
   EXPECT_NEAR(rb.velocity().x, 1.0f, 1e-4f) << "the last good velocity stays";
   EXPECT_TRUE(std::isfinite(o.transform().position().y));

@@ -10,9 +10,9 @@ TEST(PhysicsLayers, GameTableNamesTheLayersAtTheirIndices) {
   const struct {
     const char* name;
     int index;
-  } cases[] = {{"Default", 0}, {"TransparentFX", 1}, {"Ignore Raycast", 2},     {"Water", 4},       {"UI", 5},
-               {"Enemy", 8},   {"Player", 9},        {"DestroyableObject", 10}, {"Environment", 11},
-               {"Item", 12}};
+  } cases[] = {{"Default", 0},      {"TransparentFX", 1}, {"Ignore Raycast", 2}, {"Water", 4},
+               {"UI", 5},           {"Enemy", 8},         {"Player", 9},         {"DestroyableObject", 10},
+               {"Environment", 11}, {"Item", 12}};
   for (const auto& c : cases) {
     EXPECT_EQ(layers.indexOf(c.name), c.index) << c.name;
     EXPECT_EQ(layers.name(c.index), c.name);
@@ -23,8 +23,8 @@ TEST(PhysicsLayers, GameTableNamesTheLayersAtTheirIndices) {
   EXPECT_EQ(layers.name(32), "");
   // The shipped matrix lets every pair collide, except that dropped items only rest on the street: they
   // never push units, props or each other.
-  const std::uint32_t notItems = PhysicsLayers::bit(8) | PhysicsLayers::bit(9) | PhysicsLayers::bit(10) |
-                                 PhysicsLayers::bit(12);
+  const std::uint32_t notItems =
+      PhysicsLayers::bit(8) | PhysicsLayers::bit(9) | PhysicsLayers::bit(10) | PhysicsLayers::bit(12);
   for (int a = 0; a < PhysicsLayers::kCount; ++a) {
     std::uint32_t expected = kAllLayers;
     if (a == 12) expected &= ~notItems;

@@ -92,9 +92,9 @@ TEST(ShapeDistance, SegmentToSegmentMatchesASampledReference) {
   for (int i = 0; i < 300; ++i) {
     const Vec3 p1 = v(), p2 = v();
     Vec3 q1 = v(), q2 = v();
-    if (i % 5 == 0) q1 = p1;                    // a point and a segment
+    if (i % 5 == 0) q1 = p1;                     // a point and a segment
     if (i % 5 == 1) q2 = p2 + (q1 - p1) * 0.5f;  // parallel segments
-    if (i % 5 == 2) q1 = p1, q2 = p2;           // two points
+    if (i % 5 == 2) q1 = p1, q2 = p2;            // two points
     const float exact = std::sqrt(segmentSegmentDistanceSq(p1, q1, p2, q2));
     const float sampled = std::sqrt(sampledSegmentSegmentSq(p1, q1, p2, q2));
     EXPECT_LE(exact, sampled + 1e-4f) << "case " << i;
@@ -114,7 +114,12 @@ TEST(ShapeDistance, RayAgainstBoxEntersThroughTheNearestFace) {
   } cases[] = {
       {"down onto the top", {0.3f, 2, 0}, {0, -1, 0}, 3, true, 1.5f, {0, 1, 0}},
       {"from -x", {-4, 0, 0.5f}, {1, 0, 0}, 5, true, 3.0f, {-1, 0, 0}},
-      {"slanted onto +z", {0, 0, 4}, glm::normalize(Vec3(0.2f, 0, -1)), 5, true, 2.0f * std::sqrt(1.04f),
+      {"slanted onto +z",
+       {0, 0, 4},
+       glm::normalize(Vec3(0.2f, 0, -1)),
+       5,
+       true,
+       2.0f * std::sqrt(1.04f),
        {0, 0, 1}},
       {"too short", {0.3f, 2, 0}, {0, -1, 0}, 1.4f, false, 0, {}},
       {"starts inside", {0, 0, 0}, {0, -1, 0}, 3, false, 0, {}},
@@ -148,7 +153,8 @@ TEST(ShapeDistance, ShortRaysFindTheFirstSurfaceOfEveryShape) {
     BodyDesc d;
     d.position = Vec3(pos(rng), 0.5f + size(rng), pos(rng));
     if (i % 3 == 0) {
-      d.rotation = glm::angleAxis(angle(rng), glm::normalize(Vec3(pos(rng), pos(rng), pos(rng)) + Vec3(0.01f)));
+      d.rotation =
+          glm::angleAxis(angle(rng), glm::normalize(Vec3(pos(rng), pos(rng), pos(rng)) + Vec3(0.01f)));
       d.shape = ShapeDesc::box(Vec3(0.0f), Vec3(size(rng), size(rng), size(rng)));
     }
     if (i % 3 == 1) d.shape = ShapeDesc::sphere(Vec3(0.0f), size(rng) * 0.5f);

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
+#include <zlib.h>
 
-#include <filesystem>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-
-#include <zlib.h>
 
 #include "platform/core/Log.h"
 #include "platform/render/Image.h"
@@ -85,7 +84,8 @@ std::string pngWithData(std::uint32_t w, std::uint32_t h, const std::string& raw
     putBigEndian(c, 0, static_cast<std::uint32_t>(body.size()));
     c += type + body;
     c += std::string(4, '\0');
-    putBigEndian(c, c.size() - 4, crc32(reinterpret_cast<const unsigned char*>(c.data()) + 4, body.size() + 4));
+    putBigEndian(c, c.size() - 4,
+                 crc32(reinterpret_cast<const unsigned char*>(c.data()) + 4, body.size() + 4));
     return c;
   };
   std::string ihdr(13, '\0');
@@ -97,7 +97,8 @@ std::string pngWithData(std::uint32_t w, std::uint32_t h, const std::string& raw
   compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
             static_cast<uLong>(raw.size()), 9);
   packed.resize(packedSize);
-  return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("IDAT", packed) + chunk("IEND", "");
+  return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("IDAT", packed) +
+         chunk("IEND", "");
 }
 
 }  // namespace
@@ -111,7 +112,8 @@ TEST(Image, ImageDataThatInflatesBeyondItsSizeIsRefused) {
   Image good = Image::decode(fits.data(), fits.size(), "fits.png");
   EXPECT_EQ(good.width, 2) << logs.text();
   EXPECT_TRUE(Image::decode(bomb.data(), bomb.size(), "bomb.png").empty());
-  EXPECT_EQ(logs.count("RENDER: [bomb.png] could not load image (its data inflates beyond its 2x2 pixels)"), 1)
+  EXPECT_EQ(logs.count("RENDER: [bomb.png] could not load image (its data inflates beyond its 2x2 pixels)"),
+            1)
       << logs.text();
 }
 
@@ -121,7 +123,8 @@ TEST(Image, ASizeAboveTheCapIsRefusedBeforeDecoding) {
     std::uint32_t w, h;
     bool loads;
   };
-  const Case cases[] = {{2, 2, true}, {16384, 16384, false}, {8193, 1, false}, {8192, 4096, false}, {1, 0x7FFFFFFF, false}};
+  const Case cases[] = {
+      {2, 2, true}, {16384, 16384, false}, {8193, 1, false}, {8192, 4096, false}, {1, 0x7FFFFFFF, false}};
   for (const Case& c : cases) {
     LogCapture logs;
     const std::string png = pngClaiming(c.w, c.h);
@@ -132,8 +135,11 @@ TEST(Image, ASizeAboveTheCapIsRefusedBeforeDecoding) {
     } else {
       EXPECT_TRUE(img.empty()) << c.w << "x" << c.h;
       // stb_image itself refuses a side above 2^24 as not an image; the rest are ours to refuse.
-      EXPECT_EQ(logs.count(c.h > (1u << 24) ? "RENDER: [claims.png] could not load image" : "RENDER: [claims.png] image size"), 1)
-          << c.w << "x" << c.h << "\n" << logs.text();
+      EXPECT_EQ(logs.count(c.h > (1u << 24) ? "RENDER: [claims.png] could not load image"
+                                            : "RENDER: [claims.png] image size"),
+                1)
+          << c.w << "x" << c.h << "\n"
+          << logs.text();
     }
   }
   LogCapture logs;
@@ -150,7 +156,8 @@ TEST(Image, ASizeAboveTheCapIsRefusedBeforeDecoding) {
   std::string claims = pngClaiming(2, 2);
   claims.insert(claims.size() - 12, std::string("\x7f\xff\xff\xf0IDAT", 8));
   EXPECT_TRUE(Image::decode(claims.data(), claims.size(), "claims-2gb.png").empty());
-  EXPECT_EQ(logs.count("RENDER: [claims-2gb.png] could not load image (a PNG chunk runs past the end"), 1) << logs.text();
+  EXPECT_EQ(logs.count("RENDER: [claims-2gb.png] could not load image (a PNG chunk runs past the end"), 1)
+      << logs.text();
 }
 
 TEST(Image, SpriteRectangleMapsToTextureCoordinates) {

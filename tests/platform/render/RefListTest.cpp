@@ -63,10 +63,23 @@ TEST(RefList, MatchesTheLinearRegistryThroughAddsRemovesDeathsAndReusedAddresses
     for (int step = 0; step < 400; ++step) {
       Item& it = pool[rng() % pool.size()];
       switch (rng() % 8) {
-        case 0: case 1: case 2: list.add(it); plain.add(it); break;
-        case 3: case 4: ASSERT_EQ(list.remove(it), plain.remove(it)) << "seed " << seed << " step " << step; break;
-        case 5: it.reborn(); break;
-        default: list.compact(); plain.compact(); break;
+        case 0:
+        case 1:
+        case 2:
+          list.add(it);
+          plain.add(it);
+          break;
+        case 3:
+        case 4:
+          ASSERT_EQ(list.remove(it), plain.remove(it)) << "seed " << seed << " step " << step;
+          break;
+        case 5:
+          it.reborn();
+          break;
+        default:
+          list.compact();
+          plain.compact();
+          break;
       }
       ASSERT_EQ(contents(list), contents(plain.v)) << "seed " << seed << " step " << step;
     }

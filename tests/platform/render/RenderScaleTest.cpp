@@ -25,7 +25,9 @@ std::unique_ptr<Window> hiddenWindow(int w, int h) {
   return Window::create(s);
 }
 
-float difference(Color a, Color b) { return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b); }
+float difference(Color a, Color b) {
+  return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b);
+}
 
 }  // namespace
 
@@ -54,7 +56,8 @@ TEST(RenderScale, AHalfSizeViewReadsBackFullSizeAndShowsTheSameStreet) {
   const struct {
     const char* name;
     int x, y, w, h;
-  } regions[] = {{"sky", 140, 2, 40, 6}, {"road", 140, 170, 40, 8}, {"crate", int(crate.x) - 3, int(crate.y) - 3, 6, 6}};
+  } regions[] = {
+      {"sky", 140, 2, 40, 6}, {"road", 140, 170, 40, 8}, {"crate", int(crate.x) - 3, int(crate.y) - 3, 6, 6}};
   for (const auto& r : regions)
     EXPECT_LT(difference(full.average(r.x, r.y, r.w, r.h), half.average(r.x, r.y, r.w, r.h)), 0.2f) << r.name;
 
@@ -74,7 +77,11 @@ TEST(RenderScale, IsClampedToItsRange) {
   ASSERT_TRUE(renderer) << logs.text();
   const struct {
     float asked, used;
-  } cases[] = {{0.5f, 0.5f}, {0.1f, GlRenderer::kMinRenderScale}, {2.0f, 1.0f}, {std::nanf(""), 1.0f}, {-1.0f, GlRenderer::kMinRenderScale}};
+  } cases[] = {{0.5f, 0.5f},
+               {0.1f, GlRenderer::kMinRenderScale},
+               {2.0f, 1.0f},
+               {std::nanf(""), 1.0f},
+               {-1.0f, GlRenderer::kMinRenderScale}};
   for (const auto& c : cases) {
     renderer->setRenderScale(c.asked);
     EXPECT_EQ(renderer->renderScale(), c.used) << c.asked;

@@ -3,12 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
-
 #include <bit>
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -367,7 +366,8 @@ TEST(SettingsStore, TheSameBadFileIsCopiedOnceHoweverOftenTheGameStarts) {
 
 TEST(SettingsStore, PastTheCapOfCopiesABadFileIsLeftUntouchedAndNothingIsWritten) {
   TempDir tmp;
-  for (int n = 1; n <= 8; ++n) writeFile(tmp / ("settings.json.corrupt-" + std::to_string(n)), "old " + std::to_string(n));
+  for (int n = 1; n <= 8; ++n)
+    writeFile(tmp / ("settings.json.corrupt-" + std::to_string(n)), "old " + std::to_string(n));
   writeFile(tmp / "settings.json", "a ninth bad file");
   LogCapture log;
   auto store = SettingsStore::open(tmp.path());

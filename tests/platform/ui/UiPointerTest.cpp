@@ -237,8 +237,9 @@ TEST_F(UiPointers, AContentBindingToAnOperationItsTargetLacksIsRefusedAtLoadNami
           {"target": "Play", "operation": "Hit"}]}}]}]})");
   ASSERT_NE(menu, nullptr) << logs.text();
   EXPECT_EQ(logs.countAtLeast(LogLevel::Warning), 2) << logs.text();
-  EXPECT_TRUE(logs.contains("CONTENT: menu.json at /children/1/components/0/fields/onClick/1/operation: no component "
-                            "of 'Menu/Target' has an operation 'StartTheGmae'; the binding is dropped"))
+  EXPECT_TRUE(
+      logs.contains("CONTENT: menu.json at /children/1/components/0/fields/onClick/1/operation: no component "
+                    "of 'Menu/Target' has an operation 'StartTheGmae'; the binding is dropped"))
       << logs.text();
   EXPECT_TRUE(logs.contains("onClick/2/operation: no component of 'Menu/Play'")) << logs.text();
   auto* button = menu->findChild("Play")->getComponent<UiButton>();
