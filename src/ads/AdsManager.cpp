@@ -122,6 +122,9 @@ void AdsManager::ShowNormalAd() {
   Constants::TimeLast_Ads = now;
   if (sdk().isReady(placementId_Inter))
     sdk().show(placementId_Inter);
+  else if (world().config().headless)
+    // Headless runs get no interstitial unless a test asks for one: an empty placement is no fault there.
+    kb::logInfo("Normal Ads not ready");
   else
     kb::logError("Normal Ads not ready");
 }
