@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Writes the menu scene (build index 1): the title screen with PLAY, the fighter shop (the character
-selection: one button per fighter of the active variant with its picture, name, ratings and lock, the
-pop-ups that unlock it, CONTINUE), the level selection, and the diamond wallet above them all. The
-screens are screens of the menu's own screen manager; BACK leads to the screen before.
+"""Writes the menu scene (build index 1): the title screen with PLAY and SETTINGS, the fighter shop
+(the character selection: one button per fighter of the active variant with its picture, name, ratings
+and lock, the pop-ups that unlock it, CONTINUE), the level selection, the settings screen (volumes and
+the key map), and the diamond wallet above them all. Title, shop and level selection are screens of the
+menu's own screen manager; BACK leads to the screen before.
 
     python3 tools/make-menu.py      (tools/make-content runs every generator)
 
@@ -66,7 +67,8 @@ def focus_frame():
 
 
 def navigation(path, items=None, back=None):
-    f = {"focusFrame": path + "/Focus"}
+    # The settings screen, drawn over the menu, takes the keys while it is open.
+    f = {"focusFrame": path + "/Focus", "blockedBy": [SETTINGS + "/Screen"]}
     if items:
         f["items"] = items
     if back:
@@ -81,18 +83,93 @@ def screen(name, *components, children=()):
 # [SECTION] Title
 
 
+# The settings screen's key map: label, keyboard field, pad field (None: the pad moves with the stick).
+# The same list, in the same order, as FighterKeys::actions() in src/player/FighterKeys.cpp.
+KEY_ACTIONS = [
+    ("LEFT", "Left", None), ("RIGHT", "Right", None), ("UP", "Up", None), ("DOWN", "Down", None),
+    ("JUMP", "JumpKey", "JoypadJump"), ("PUNCH", "PunchKey", "JoypadPunch"), ("KICK", "KickKey", "JoypadKick"),
+    ("BLOCK", "DefendKey", "JoypadDefend"), ("LIFT / THROW", "PK_PickupKey", "JoypadPickUp"),
+    ("PAUSE", "PauseKey", "JoypadPause"),
+]
+SETTINGS = "Settings"
+
+
+def focus_mark():
+    """The outline the keyboard / pad focus shows on an element of the settings screen."""
+    return ui.obj("Focus", ui.rect(stretch=-10), ui.image(ui.GOLD, "RoundedOutline", sliced=True, scale=0.8, hit=False),
+                  active=False)
+
+
+def with_focus(o):
+    o.setdefault("children", []).append(focus_mark())
+    return o
+
+
+def settings_button():
+    """The menu's way into the settings screen, top left (the wallet is top right)."""
+    b = ui.button("SettingsButton", "SETTINGS", (0, 0), (380, 130), [0.35, 0.38, 0.5, 1], SETTINGS, "Show", 56)
+    b["components"][0] = ui.rect((230, -105), (380, 130), anchor=(0, 1))
+    return b
+
+
+def key_button(field, x, y):
+    """A key of the map: tapped (or chosen with return / A), it waits for the new key."""
+    b = ui.obj(field, ui.rect((x, y), (270, 78)), ui.image([0.16, 0.2, 0.34, 1], "Button", sliced=True, scale=0.45),
+               {"type": "UiButton", "fields": {"onClick": [{"target": SETTINGS, "operation": "btnKey", "text": field}]}},
+               children=[ui.obj("Label", ui.rect(stretch=0), ui.text("", 44, "BebasNeue"))])
+    return with_focus(b)
+
+
 def settings_screen():
-    """The settings screen (volumes, key map), or None while the menu has none. When it is a screen
-    object named "Settings", the title gets its SETTINGS button and the screen table its entry."""
-    return None
+    """Volumes on the left, the key map for the keyboard and the pad on the right; a status line says
+    what to press and what changed."""
+    s = SETTINGS + "/Screen"
+    vol = s + "/Volumes"
+    music = ui.slider("Music", "MUSIC", 120, vol + "/Music", "sliderVolumeMusic", SETTINGS)
+    voice = ui.slider("Voice", "EFFECTS", -20, vol + "/Voice", "sliderVolumeVoice", SETTINGS)
+    for sl in (music, voice):
+        with_focus(sl["children"][1])
+    volumes = ui.obj("Volumes", ui.rect((-450, 0), (1000, 500)), children=[
+        ui.obj("Caption", ui.rect((0, 240), (900, 80)), ui.text("VOLUME", 60, "BebasNeue", ui.GOLD)),
+        music, voice])
+    keys = []
+    top, step = 350, 88
+    for i, (label, key_field, pad_field) in enumerate(KEY_ACTIONS):
+        y = top - i * step
+        keys.append(ui.obj("Row_" + key_field, ui.rect((195, y), (310, 78)), ui.text(label, 46, "BebasNeue", align="Left")))
+        keys.append(key_button(key_field, 490, y))
+        if pad_field:
+            keys.append(key_button(pad_field, 775, y))
+        else:
+            keys.append(ui.obj("Stick_" + key_field, ui.rect((775, y), (270, 78)),
+                               ui.text("STICK", 40, "BebasNeue", [0.6, 0.63, 0.72, 1])))
+    header = [ui.obj("Head" + name, ui.rect((x, 440), (300, 70)), ui.text(text, 44, "BebasNeue", ui.GOLD, align=align))
+              for name, text, x, align in (("Action", "ACTION", 195, "Left"), ("Keyboard", "KEYBOARD", 490, None),
+                                           ("Pad", "PAD", 775, None))]
+    reset = with_focus(ui.button("Reset", "RESET KEYS", (-690, -380), (400, 140), ui.RED, SETTINGS, "btnResetKeys", 56))
+    back = with_focus(ui.button("Back", "BACK", (-250, -380), (400, 140), ui.GREEN, SETTINGS, "Hide", 56))
+    screen = ui.obj("Screen", ui.rect(stretch=0), children=[
+        ui.obj("Background", ui.rect(stretch=0), ui.image([0.06, 0.07, 0.11, 1], hit=True)),
+        ui.obj("Title", ui.rect((-470, 400), (900, 170)), ui.text("SETTINGS", 150, "BebasNeue", ui.GOLD, outline=4)),
+        volumes,
+        ui.obj("Status", ui.rect((-470, -185), (900, 150)), ui.text("", 40)),
+        reset, back,
+        ui.obj("Keys", ui.rect(stretch=0), children=header + keys),
+    ], active=False)
+    return ui.obj(SETTINGS, ui.canvas(20), {"type": "UiRect"},
+                  {"type": "UISettings", "fields": {
+                      "screen": s, "sliderVolume_Music": vol + "/Music/Slider", "sliderVolume_Voice": vol + "/Voice/Slider",
+                      "txtStatus": s + "/Status", "keyButtons": s + "/Keys", "btnReset": s + "/Reset",
+                      "btnBack": s + "/Back"}},
+                  children=[screen])
 
 
-def title_screen(with_settings):
+def title_screen():
     path = MENU + "/Title"
+    settings = settings_button()
+    settings["components"][0] = ui.rect((0, -190), (460, 140))
     buttons = [button("Play", "PLAY", (0, 0), (560, 170), ui.GREEN, (MENU, "ShowMenu", "CharacterSelection"),
-                      ("Navigation", "PlaySoundButtonStart"), font_size=90, icon="IconPlay")]
-    if with_settings:
-        buttons.append(button("Settings", "SETTINGS", (0, -200), (560, 140), ui.BLUE, *show("Settings")))
+                      ("Navigation", "PlaySoundButtonStart"), font_size=90, icon="IconPlay"), settings]
     return screen("Title", navigation(path, items=path + "/Buttons"), children=[
         ui.obj("Title", ui.rect((0, 260), (1600, 260)), ui.text("KERBSIDE", 240, "BebasNeue", ui.GOLD, outline=6)),
         ui.obj("Subtitle", ui.rect((0, 110), (1600, 80)), ui.text("Clear the street, one block at a time.", 48)),
@@ -259,12 +336,8 @@ def fader():
 
 
 def menu():
-    settings = settings_screen()
     table = [{"UI_Name": n, "UI_Gameobject": MENU + "/" + n} for n in ("Title", "CharacterSelection", "LevelSelection")]
-    screens = [title_screen(settings is not None), shop_screen(), level_screen()]
-    if settings is not None:
-        table.append({"UI_Name": "Settings", "UI_Gameobject": MENU + "/Settings"})
-        screens.append(settings)
+    screens = [title_screen(), shop_screen(), level_screen()]
     # The input manager's touch pass asks for the touch controls; the menu is played by tapping its
     # buttons, so the name shows an empty screen.
     table.append({"UI_Name": "TouchScreenControls", "UI_Gameobject": MENU + "/NoTouchControls"})
@@ -290,6 +363,7 @@ def menu():
                    fader(),
                ]),
         menu_panels(),
+        settings_screen(),
     ]}
 
 

@@ -81,14 +81,14 @@ def button(name, label, pos, size, color, target, op, font_size=64, extra=None):
     return obj(name, *comps, children=[obj("Label", rect(stretch=0), text(label, font_size, "BebasNeue"))])
 
 
-def slider(name, label, y, path, op):
+def slider(name, label, y, path, op, target="Panels"):
     """A volume slider: its label on the left, the track on the right. The track is 130 units tall to
-    the finger; the visible bar inside is thinner."""
+    the finger; the visible bar inside is thinner. `op` is called on `target` when the value changes."""
     return obj(name, rect((0, y), (1000, 130)), children=[
         obj("Label", rect((-330, 0), (300, 100)), text(label, 54, "BebasNeue", align="Left")),
         obj("Slider", rect((160, 0), (640, 130)), image([1, 1, 1, 0], hit=True),
             {"type": "UiSlider", "fields": {"fillRect": path + "/Slider/Track/Fill", "handleRect": path + "/Slider/Handle",
-                                            "onValueChanged": [{"target": "Panels", "operation": op}]}},
+                                            "onValueChanged": [{"target": target, "operation": op}]}},
             children=[
                 obj("Track", rect(size=(0, 26), anchor=(0, 0.5)) | {"fields": {"anchorMin": [0, 0.5], "anchorMax": [1, 0.5],
                                                                                "size": [0, 26]}},

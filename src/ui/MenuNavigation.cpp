@@ -20,6 +20,7 @@ void MenuNavigation::describe(kb::TypeBuilder<MenuNavigation>& t) {
   t.field("items", &MenuNavigation::items)
       .field("backButton", &MenuNavigation::backButton)
       .field("focusFrame", &MenuNavigation::focusFrame)
+      .field("blockedBy", &MenuNavigation::blockedBy)
       .field("focusMargin", &MenuNavigation::focusMargin)
       .op("Confirm", &MenuNavigation::Confirm)
       .op("Back", &MenuNavigation::Back);
@@ -126,6 +127,12 @@ void MenuNavigation::placeFrame() {
 void MenuNavigation::onFrame() {
   // The press that switched this screen on does not act on it as well.
   if (world().clock().frameCount() == m_enabledFrame) return;
+  for (const auto& cover : blockedBy) {
+    if (const kb::SceneObject* o = cover.get(); o && o->activeInHierarchy()) {
+      m_enabledFrame = world().clock().frameCount();  // nor does the press that closes it
+      return;
+    }
+  }
   const kb::Input& in = kb::Input::instance();
   // The player's keys: the input manager's (remapped by the key file), else the usual ones.
   struct Keys {

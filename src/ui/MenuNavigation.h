@@ -4,9 +4,10 @@
 // in sibling order, row by row when `items` lays them out in a grid — and confirm (Return, the punch or
 // jump key, the pad's jump or punch button) clicks the focused one. Back (Escape, Backspace, the pad's
 // button 1) clicks `backButton`; while a shop pop-up is up it closes the pop-up instead. The pointer
-// keeps working beside it.
+// keeps working beside it. A screen laid over this one (`blockedBy`) takes the keys while it shows.
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/core/Behaviour.h"
 #include "platform/core/Ref.h"
@@ -26,6 +27,8 @@ class MenuNavigation : public kb::Behaviour {
   kb::Ref<kb::UiButton> backButton;
   /// The frame placed over the focused choice; switched off while nothing is focused.
   kb::Ref<kb::UiRect> focusFrame;
+  /// While any of these is shown (a screen drawn over this one), the keys are left to it.
+  std::vector<kb::Ref<kb::SceneObject>> blockedBy;
   /// Canvas units the frame stands out around the choice.
   float focusMargin = 14.0f;
   /// Index of the focused choice among the current ones.
