@@ -128,8 +128,9 @@ def settings_screen():
     music = ui.slider("Music", "MUSIC", 120, vol + "/Music", "sliderVolumeMusic", SETTINGS)
     voice = ui.slider("Voice", "EFFECTS", -20, vol + "/Voice", "sliderVolumeVoice", SETTINGS)
     for sl in (music, voice):
+        sl["children"][1]["components"][0] = ui.rect((130, 0), (520, 130))  # shorter: the key map is beside it
         with_focus(sl["children"][1])
-    volumes = ui.obj("Volumes", ui.rect((-450, 0), (1000, 500)), children=[
+    volumes = ui.obj("Volumes", ui.rect((-440, 0), (1000, 500)), children=[
         ui.obj("Caption", ui.rect((0, 240), (900, 80)), ui.text("VOLUME", 60, "BebasNeue", ui.GOLD)),
         music, voice])
     keys = []

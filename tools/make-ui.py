@@ -133,7 +133,7 @@ def hud():
     ])
     help_text = obj("HelpText", rect((0, -200), (1500, 96), anchor=(0.5, 1), pivot=(0.5, 1)),
                     image(DARK, "Panel", sliced=True, scale=0.5, hit=False),
-                    {"type": "UIHelpText"}, children=[
+                    {"type": "UIHelpText", "fields": {"helpText": "HUD/HelpText/Text"}}, children=[
         obj("Text", rect(stretch=10),
             text("ARROWS move    C punch    X kick    Z defend    SPACE jump    D lift / throw    ESC pause", 34)),
     ])

@@ -154,7 +154,7 @@ TEST_F(SettingsScreen, KeysRemappedOnTheScreenDriveTheFighterInALevelAfterAResta
   press("v");
   EXPECT_EQ(label("KickKey"), "V");
   EXPECT_EQ(label("PunchKey"), "X");
-  EXPECT_EQ(status(), "KICK is now V. It was PUNCH's key: PUNCH takes X.");
+  EXPECT_EQ(status(), "KICK is now V. PUNCH had it and takes X.");
   // Escape cancels a change.
   tap("Settings/Screen/Keys/JumpKey");
   press("escape");
@@ -185,6 +185,11 @@ TEST_F(SettingsScreen, KeysRemappedOnTheScreenDriveTheFighterInALevelAfterAResta
   PlayerCombat* pc = PlayerCombat::instance.get();
   ASSERT_NE(pc, nullptr);
   UnitState* unit = pc->object().getComponent<UnitState>();
+  SceneObject* help = find("UI/HUD/HelpText/Text");
+  ASSERT_NE(help, nullptr);
+  EXPECT_EQ(help->getComponent<UiText>()->text,
+            "ARROWS move    X punch    V kick    Z defend    SPACE jump    D lift / throw    P pause")
+      << "the level's help names the player's keys";
   for (EnemyAI* e : w().findComponents<EnemyAI>()) e->enableAI = false;
   auto attacksWith = [&](const std::string& key, UNITSTATE want) {
     runSeconds(1.0);  // idle again
