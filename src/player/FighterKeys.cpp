@@ -228,6 +228,20 @@ std::string displayName(kb::Key key) {
   return s;
 }
 
+std::string helpLine() {
+  auto name = [](const char* field) {
+    const kb::Key k = key(field);
+    return k == kb::Key::Escape ? std::string("ESC") : displayName(k);
+  };
+  const bool arrows = key("Left") == kb::Key::Left && key("Right") == kb::Key::Right &&
+                      key("Up") == kb::Key::Up && key("Down") == kb::Key::Down;
+  const std::string move =
+      arrows ? "ARROWS" : name("Left") + " " + name("Right") + " " + name("Up") + " " + name("Down");
+  return move + " move    " + name("PunchKey") + " punch    " + name("KickKey") + " kick    " +
+         name("DefendKey") + " defend    " + name("JumpKey") + " jump    " + name(kLiftField) +
+         " lift / throw    " + name("PauseKey") + " pause";
+}
+
 void forgetCache() { cache() = Cache{}; }
 
 }  // namespace FighterKeys

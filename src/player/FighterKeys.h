@@ -70,6 +70,10 @@ inline kb::Event<> changed;
 /// standard layout: "A", "B", "X", "Y", "BACK", "START", "LB", ...).
 std::string displayName(kb::Key key);
 
+/// The level's keyboard help for the keys in force: "ARROWS move    C punch    X kick    Z defend
+/// SPACE jump    D lift / throw    ESC pause" with the shipped keys.
+std::string helpLine();
+
 /// Forgets the cached defaults and the checked stored text (tests that swap the key file or store).
 void forgetCache();
 

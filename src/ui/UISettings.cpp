@@ -52,16 +52,26 @@ void setActive(kb::SceneObject* o, bool on) {
 void UISettings::onFirstFrame() {
   buildFocusGrid();
   refreshLabels();
-  if (kb::SceneObject* s = screen.get(); s && s->activeSelf()) Show();
+  if (isOpen()) refresh();
+}
+
+void UISettings::onEnable() {
+  // Shown by a screen manager that switches this object on, rather than by Show.
+  if (!screen.get() && m_started) refresh();
+  m_started = true;
 }
 
 bool UISettings::isOpen() const {
   const kb::SceneObject* s = screen.get();
-  return s && s->activeInHierarchy();
+  return s ? s->activeInHierarchy() : object().activeInHierarchy();
 }
 
 void UISettings::Show() {
   setActive(screen.get(), true);
+  refresh();
+}
+
+void UISettings::refresh() {
   if (kb::UiSlider* s = sliderVolume_Music.get()) s->setValueSilently(GLOBAL_VALUE::Volume_Music());
   if (kb::UiSlider* s = sliderVolume_Voice.get()) s->setValueSilently(GLOBAL_VALUE::Volume_Voice());
   if (m_grid.empty()) buildFocusGrid();
@@ -154,9 +164,8 @@ void UISettings::listen() {
       setStatus(name + ": " + change.refused + ".");
     } else if (!change.swappedField.empty()) {
       const FighterKeys::Action* other = actionOf(change.swappedField);
-      setStatus(name + " is now " + FighterKeys::displayName(k) + ". It was " +
-                (other ? other->label : change.swappedField) +
-                "'s key: " + (other ? other->label : change.swappedField) + " takes " +
+      setStatus(name + " is now " + FighterKeys::displayName(k) + ". " +
+                (other ? other->label : change.swappedField) + " had it and takes " +
                 FighterKeys::displayName(change.swappedTo) + ".");
     } else {
       setStatus(name + " is now " + FighterKeys::displayName(k) + ".");
@@ -170,7 +179,11 @@ void UISettings::navigate() {
   const kb::Input& in = kb::Input::instance();
   auto pressed = [&](kb::Key a, kb::Key b) { return in.keyPressed(a) || in.keyPressed(b); };
   if (pressed(kb::Key::Escape, kb::Key::JoystickButton1)) {
-    Hide();
+    // The back button knows where the menu goes back to; without one the screen just closes.
+    if (kb::UiButton* back = btnBack.get())
+      back->Click();
+    else
+      Hide();
     return;
   }
   int row = m_row;

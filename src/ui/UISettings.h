@@ -8,7 +8,7 @@
 // swapped with it, and the status line says so. Every change is stored at once (FighterKeys).
 //
 // Keyboard and pad navigation while the screen is open: the arrows or the d-pad move the focus (left /
-// right change a focused volume by a tenth), return or A activates, escape or B closes the screen.
+// right change a focused volume by a tenth), return or A activates, escape or B clicks the back button.
 
 #include <cstdint>
 #include <string>
@@ -28,7 +28,7 @@ class UiText;
 class UISettings : public kb::Behaviour {
   KB_COMPONENT(UISettings, kb::Behaviour)
  public:
-  /// The screen's visuals, inactive while the screen is closed.
+  /// The screen's visuals, inactive while the screen is closed; none: this object is the screen.
   kb::Ref<kb::SceneObject> screen;
   kb::Ref<kb::UiSlider> sliderVolume_Music;
   kb::Ref<kb::UiSlider> sliderVolume_Voice;
@@ -40,9 +40,10 @@ class UISettings : public kb::Behaviour {
   kb::Ref<kb::UiButton> btnReset;
   kb::Ref<kb::UiButton> btnBack;
 
-  /// Opens the screen: the sliders and the key labels show what is stored.
+  /// Opens the screen (switches `screen` on): the sliders and the key labels show what is stored. A
+  /// screen manager may instead switch this object on: the screen refreshes the same way.
   void Show();
-  /// Closes the screen (a key still awaited is cancelled).
+  /// Closes the screen (switches `screen` off; a key still awaited is cancelled).
   void Hide();
   void sliderVolumeMusic();
   void sliderVolumeVoice();
@@ -59,6 +60,7 @@ class UISettings : public kb::Behaviour {
   int focusColumn() const { return m_column; }
 
   void onFirstFrame() override;
+  void onEnable() override;
   void onFrame() override;
 
  private:
@@ -66,6 +68,7 @@ class UISettings : public kb::Behaviour {
     kb::Ref<kb::SceneObject> object;  // the element; its child "Focus" marks the focus
     std::string field;                // a key button's field; empty for others
   };
+  void refresh();
   void buildFocusGrid();
   void refreshLabels();
   void setStatus(const std::string& text);
@@ -80,5 +83,6 @@ class UISettings : public kb::Behaviour {
   int m_row = 0;
   int m_column = 0;
   std::string m_listening;
+  bool m_started = false;
   std::int64_t m_listenFrame = 0;  // the frame listening began; keys count from the next one
 };

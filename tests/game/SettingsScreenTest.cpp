@@ -104,7 +104,7 @@ class SettingsScreen : public test::LevelFixture {
 TEST_F(SettingsScreen, VolumesSetByTapsAndKeysSurviveARestart) {
   openMenu();
   EXPECT_FALSE(settings->isOpen());
-  tap("Menu/SettingsButton");
+  tap("Menu/Title/Buttons/SettingsButton");
   ASSERT_TRUE(settings->isOpen());
   EXPECT_NEAR(slider("Music")->value, GLOBAL_VALUE::Volume_Music(), 1e-6f)
       << "the screen shows what is stored";
@@ -127,7 +127,7 @@ TEST_F(SettingsScreen, VolumesSetByTapsAndKeysSurviveARestart) {
   openMenu();
   EXPECT_FLOAT_EQ(GLOBAL_VALUE::Volume_Music(), music);
   EXPECT_FLOAT_EQ(GLOBAL_VALUE::Volume_Voice(), voice);
-  tap("Menu/SettingsButton");
+  tap("Menu/Title/Buttons/SettingsButton");
   EXPECT_FLOAT_EQ(slider("Music")->value, music);
   EXPECT_FLOAT_EQ(slider("Voice")->value, voice);
   EXPECT_EQ(logs.countAtLeast(LogLevel::Error), 0) << logs.text();
@@ -135,7 +135,7 @@ TEST_F(SettingsScreen, VolumesSetByTapsAndKeysSurviveARestart) {
 
 TEST_F(SettingsScreen, KeysRemappedOnTheScreenDriveTheFighterInALevelAfterARestart) {
   openMenu();
-  tap("Menu/SettingsButton");
+  tap("Menu/Title/Buttons/SettingsButton");
   EXPECT_EQ(label("PunchKey"), "C");
   EXPECT_EQ(label("JoypadPunch"), "X");
 
@@ -154,7 +154,7 @@ TEST_F(SettingsScreen, KeysRemappedOnTheScreenDriveTheFighterInALevelAfterAResta
   press("v");
   EXPECT_EQ(label("KickKey"), "V");
   EXPECT_EQ(label("PunchKey"), "X");
-  EXPECT_EQ(status(), "KICK is now V. It was PUNCH's key: PUNCH takes X.");
+  EXPECT_EQ(status(), "KICK is now V. PUNCH had it and takes X.");
   // Escape cancels a change.
   tap("Settings/Screen/Keys/JumpKey");
   press("escape");
@@ -185,6 +185,11 @@ TEST_F(SettingsScreen, KeysRemappedOnTheScreenDriveTheFighterInALevelAfterAResta
   PlayerCombat* pc = PlayerCombat::instance.get();
   ASSERT_NE(pc, nullptr);
   UnitState* unit = pc->object().getComponent<UnitState>();
+  SceneObject* help = find("UI/HUD/HelpText/Text");
+  ASSERT_NE(help, nullptr);
+  EXPECT_EQ(help->getComponent<UiText>()->text,
+            "ARROWS move    X punch    V kick    Z defend    SPACE jump    D lift / throw    P pause")
+      << "the level's help names the player's keys";
   for (EnemyAI* e : w().findComponents<EnemyAI>()) e->enableAI = false;
   auto attacksWith = [&](const std::string& key, UNITSTATE want) {
     runSeconds(1.0);  // idle again

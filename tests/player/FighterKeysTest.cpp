@@ -43,6 +43,9 @@ TEST_F(KeyMapStore, RemapsSurviveARestartAndTheResetRemovesThem) {
   EXPECT_EQ(FighterKeys::key("JoypadPause"), Key::JoystickButton6);
   EXPECT_TRUE(FighterKeys::remaps().empty());
   EXPECT_FALSE(SettingsStore::shared().hasKey(FighterKeys::kStoreKey)) << "nothing stored until a change";
+  EXPECT_EQ(FighterKeys::helpLine(),
+            "ARROWS move    C punch    X kick    Z defend    SPACE jump    D lift / throw    ESC pause")
+      << "the help the level shows with the shipped keys (tools/make-ui.py)";
 
   int changes = 0;
   const SubscriptionId sub = FighterKeys::changed.subscribe([&] { ++changes; });
@@ -60,6 +63,11 @@ TEST_F(KeyMapStore, RemapsSurviveARestartAndTheResetRemovesThem) {
   EXPECT_EQ(FighterKeys::key("PauseKey"), Key::P);
   EXPECT_EQ(FighterKeys::key("KickKey"), Key::X) << "untouched keys stay";
   EXPECT_EQ(FighterKeys::remaps().size(), 5u);
+  EXPECT_TRUE(FighterKeys::rebind("Left", Key::A).done);
+  EXPECT_EQ(
+      FighterKeys::helpLine(),
+      "A RIGHT UP DOWN move    V punch    X kick    Z defend    SPACE jump    F lift / throw    P pause");
+  EXPECT_TRUE(FighterKeys::rebind("Left", Key::Left).done);
   EXPECT_EQ(logs.countAtLeast(LogLevel::Warning), 0) << logs.text();
 
   // A manager made now takes the remaps over the key file.
@@ -69,7 +77,7 @@ TEST_F(KeyMapStore, RemapsSurviveARestartAndTheResetRemovesThem) {
   EXPECT_EQ(im.JoypadKick, Key::JoystickButton10);
 
   FighterKeys::resetToDefaults();
-  EXPECT_EQ(changes, 5);
+  EXPECT_EQ(changes, 7);
   EXPECT_FALSE(SettingsStore::shared().hasKey(FighterKeys::kStoreKey));
   EXPECT_EQ(im.PunchKey, Key::C) << "a live manager follows the reset at once";
   restart();
