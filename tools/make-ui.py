@@ -258,7 +258,10 @@ def main():
     write("anim/clips/PanelDown.json", clip("Pause/Box", OFF_TOP, 0, 0.5), "The pause panel drops in.")
     write("anim/clips/PanelDownReturn.json", clip("Pause/Box", 0, OFF_TOP, 0.4), "The pause panel leaves.")
     write("anim/clips/PanelUp.json", clip("PopUps/Box", -OFF_TOP, 0, 0.5), "A pop-up rises in.")
-    write("anim/clips/PanelUpReturn.json", clip("PopUps/Box", 0, -OFF_TOP, 0.4), "A pop-up leaves.")
+    # Once a pop-up has left, the pop-ups and the backdrop are switched off, so the backdrop no longer
+    # takes the taps meant for the screen below.
+    write("anim/clips/PanelUpReturn.json", clip("PopUps/Box", 0, -OFF_TOP, 0.4) | {"events": [
+        {"time": 0.4, "op": "Disable_All_Panel"}]}, "A pop-up leaves.")
     write("anim/clips/PanelIdle.json", {"length": 0.1, "loop": False, "tracks": []}, "Panels at rest.")
     write("anim/controllers/Panels.json", {
         "default": "Idle",

@@ -104,7 +104,7 @@ class SettingsScreen : public test::LevelFixture {
 TEST_F(SettingsScreen, VolumesSetByTapsAndKeysSurviveARestart) {
   openMenu();
   EXPECT_FALSE(settings->isOpen());
-  tap("Menu/SettingsButton");
+  tap("Menu/Title/Buttons/SettingsButton");
   ASSERT_TRUE(settings->isOpen());
   EXPECT_NEAR(slider("Music")->value, GLOBAL_VALUE::Volume_Music(), 1e-6f)
       << "the screen shows what is stored";
@@ -127,7 +127,7 @@ TEST_F(SettingsScreen, VolumesSetByTapsAndKeysSurviveARestart) {
   openMenu();
   EXPECT_FLOAT_EQ(GLOBAL_VALUE::Volume_Music(), music);
   EXPECT_FLOAT_EQ(GLOBAL_VALUE::Volume_Voice(), voice);
-  tap("Menu/SettingsButton");
+  tap("Menu/Title/Buttons/SettingsButton");
   EXPECT_FLOAT_EQ(slider("Music")->value, music);
   EXPECT_FLOAT_EQ(slider("Voice")->value, voice);
   EXPECT_EQ(logs.countAtLeast(LogLevel::Error), 0) << logs.text();
@@ -135,7 +135,7 @@ TEST_F(SettingsScreen, VolumesSetByTapsAndKeysSurviveARestart) {
 
 TEST_F(SettingsScreen, KeysRemappedOnTheScreenDriveTheFighterInALevelAfterARestart) {
   openMenu();
-  tap("Menu/SettingsButton");
+  tap("Menu/Title/Buttons/SettingsButton");
   EXPECT_EQ(label("PunchKey"), "C");
   EXPECT_EQ(label("JoypadPunch"), "X");
 
