@@ -173,9 +173,9 @@ FIGHTERS = {
              "jumpKick": 8, "reset": 0.45},
     # Quick and light: a long chain of short jabs that ends in a knockdown, one quick kick pair.
     "Rika": {"rig": "Fighter_Violet", "voices": FEMALE, "head": "Visor_Pink", "back": "Backpack_Pink",
-             "punches": [("Punch1", 2, 0.24, "Punch1"), ("Punch2", 2, 0.27, "Punch2"), ("Punch1", 2, 0.24, "Punch1"),
-                         ("Punch2", 3, 0.27, "Punch2"), ("Punch3", 5, 0.42, "Punch3", KD)],
-             "kicks": [("Kick1", 4, 0.36, "Kick1"), ("Kick2", 5, 0.42, "Kick2", SLOW)],
+             "punches": [("Punch1", 2, 0.24, "Punch1"), ("Punch2", 3, 0.27, "Punch2"), ("Punch1", 2, 0.24, "Punch1"),
+                         ("Punch2", 3, 0.27, "Punch2"), ("Punch3", 6, 0.42, "Punch3", KD)],
+             "kicks": [("Kick1", 5, 0.36, "Kick1"), ("Kick2", 6, 0.42, "Kick2", SLOW)],
              "jumpKick": 7, "reset": 0.5},
     # Heavy and slow: two big punches, one crushing kick; long recoveries.
     "Bruno": {"rig": "Fighter_Green", "voices": MALE, "head": "Beanie_Red", "back": "Strap_Red",
@@ -184,8 +184,8 @@ FIGHTERS = {
               "jumpKick": 10, "reset": 0.4, "hp": 120},
     # A kicker: a three-kick chain and a strong jump kick; short punches.
     "Mei": {"rig": "Fighter_Yellow", "voices": FEMALE, "head": "Headband_Teal", "back": "Staff_Teal",
-            "punches": [("Punch1", 2, 0.28, "Punch1"), ("Punch2", 3, 0.32, "Punch2")],
-            "kicks": [("Kick1", 4, 0.38, "Kick1"), ("Kick1", 4, 0.38, "Kick1"), ("Kick2", 7, 0.46, "Kick2", SLOW)],
+            "punches": [("Punch1", 3, 0.28, "Punch1"), ("Punch2", 3, 0.32, "Punch2")],
+            "kicks": [("Kick1", 5, 0.38, "Kick1"), ("Kick1", 5, 0.38, "Kick1"), ("Kick2", 8, 0.46, "Kick2", SLOW)],
             "jumpKick": 10, "reset": 0.5},
     # A boxer: four quick punches, the last a knockdown; one kick.
     "Dex": {"rig": "Fighter_Blue", "voices": MALE, "head": "Cap_Orange", "back": "Backpack_Orange",
