@@ -149,10 +149,11 @@ void MenuNavigation::onFrame() {
   }
   if (popUpOpen()) return;
   int dx = 0, dy = 0;
-  if (in.keyPressed(k.left)) dx = -1;
-  if (in.keyPressed(k.right)) dx = 1;
-  if (in.keyPressed(k.up)) dy = -1;
-  if (in.keyPressed(k.down)) dy = 1;
+  // The arrows always move the focus, and so do the movement keys when the player has remapped them.
+  if (in.keyPressed(kb::Key::Left) || in.keyPressed(k.left)) dx = -1;
+  if (in.keyPressed(kb::Key::Right) || in.keyPressed(k.right)) dx = 1;
+  if (in.keyPressed(kb::Key::Up) || in.keyPressed(k.up)) dy = -1;
+  if (in.keyPressed(kb::Key::Down) || in.keyPressed(k.down)) dy = 1;
   if (dx == 0) dx = stickStep(in.axis(kb::kAxisJoypadLeftRight), m_stickX);
   if (dy == 0) dy = -stickStep(in.axis(kb::kAxisJoypadUpDown), m_stickY);  // the stick's up is +1
   if (dx != 0 || dy != 0) MoveFocus(dx, dy);
