@@ -45,9 +45,7 @@ def load(path):
 
 # Widths and sizes of a body. Leg lengths stay those of the clips (their poses keep the feet on the
 # floor with them); a kind grows or shrinks as a whole with its scale.
-AVERAGE = {"torso": [0.48, 0.5, 0.28], "shoulder": 0.31, "head": [0.3, 0.32, 0.3], "arm": 0.15, "forearm": 0.13,
-           "hand": 0.16, "thigh": 0.18, "shin": 0.16, "foot": [0.17, anim.FOOT, 0.3], "hips": [0.36, 0.2, 0.24],
-           "hip_x": 0.11}
+AVERAGE = anim.BUILD
 WIRY = {"torso": [0.42, 0.48, 0.24], "shoulder": 0.27, "head": [0.28, 0.3, 0.28], "arm": 0.13, "forearm": 0.115,
         "hand": 0.15, "thigh": 0.16, "shin": 0.145, "foot": [0.15, anim.FOOT, 0.28], "hips": [0.33, 0.2, 0.22],
         "hip_x": 0.1}
@@ -63,43 +61,12 @@ ATHLETIC = {"torso": [0.5, 0.52, 0.27], "shoulder": 0.32, "head": [0.28, 0.3, 0.
 
 
 def body(build):
-    """The segmented humanoid of tools/make-anim.py with the proportions of `build`."""
+    """The segmented humanoid of tools/make-anim.py with the proportions of `build`, without its hair
+    (hair, like caps and beards, is one of a kind's pieces): the build as used, the parts, the points."""
     b = dict(AVERAGE)
     b.update(build)
-    tw, th, td = b["torso"]
-    hw, hh, hd = b["head"]
-
-    def part(name, parent, pos, size, offset, color, shape="roundedBox"):
-        return {"name": name, "parent": parent, "position": [round(v, 4) for v in pos], "shape": shape,
-                "size": [round(v, 4) for v in size], "offset": [round(v, 4) for v in offset], "color": color}
-
-    parts = [
-        part("Hips", "", [0, anim.STAND_Y, 0], b["hips"], [0, 0, 0], "trousers"),
-        part("Torso", "Hips", [0, 0.08, 0], [tw, th, td], [0, th / 2, 0], "main"),
-        part("Head", "Torso", [0, th + 0.04, 0], [hw, hh, hd], [0, hh / 2 + 0.01, 0.01], "skin"),
-    ]
-    a, f, hand, leg, shin = b["arm"], b["forearm"], b["hand"], b["thigh"], b["shin"]
-    thigh_len, shin_len = anim.THIGH, anim.SHIN
-    for side, sx in (("L", -1), ("R", 1)):
-        parts += [
-            part("UpperArm_" + side, "Torso", [sx * b["shoulder"], th - 0.04, 0], [a, 0.3, a], [0, -0.14, 0], "main",
-                 "capsule"),
-            part("LowerArm_" + side, "UpperArm_" + side, [0, -0.29, 0], [f, 0.27, f], [0, -0.13, 0], "skin", "capsule"),
-            part("Hand_" + side, "LowerArm_" + side, [0, -0.27, 0], [hand, hand, hand], [0, -0.07, 0.01], "gloves"),
-            part("UpperLeg_" + side, "Hips", [sx * b["hip_x"], -anim.HIP_JOINT, 0], [leg, thigh_len, leg + 0.01],
-                 [0, -thigh_len / 2, 0], "trousers", "capsule"),
-            part("LowerLeg_" + side, "UpperLeg_" + side, [0, -thigh_len, 0], [shin, shin_len, shin + 0.01],
-                 [0, -shin_len / 2, 0], "trousers", "capsule"),
-            part("Foot_" + side, "LowerLeg_" + side, [0, -shin_len, 0], b["foot"], [0, -anim.FOOT / 2, 0.06], "shoes",
-                 "box"),
-        ]
-    points = [
-        {"name": "WeaponBone", "parent": "Hand_R", "position": [0, -0.08, 0.03]},
-        {"name": "HeadPoint", "parent": "Head", "position": [0, round(hh + 0.02, 4), 0]},
-        {"name": "BackPoint", "parent": "Torso", "position": [0, round(th * 0.6, 4), round(-td / 2 - 0.02, 4)]},
-        {"name": "PickupPosition", "parent": "", "position": [0, 0.1, 0.45]},
-    ]
-    return b, parts, points
+    r = anim.humanoid(build)
+    return b, [p for p in r["parts"] if p["name"] != "Hair"], r["points"]
 
 
 # Pieces: extra parts that give a kind its silhouette. Each takes the body's build (for sizes) and
