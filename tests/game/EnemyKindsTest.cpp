@@ -211,9 +211,10 @@ TEST_F(EnemyKinds, EveryKindIsBuiltFromItsTemplateFightsWithItsAttacksAndDies) {
   // A boss takes far more blows than any tier-1 kind.
   for (const EnemyData& boss : data->enermyData) {
     if (boss.ThongSo_Enemy.Level != 4) continue;
-    for (const EnemyData& t1 : data->enermyData)
-      if (t1.ThongSo_Enemy.Level == 1)
-        EXPECT_GE(blowsToKill[boss.name], 3 * blowsToKill[t1.name]) << boss.name << " against " << t1.name;
+    for (const EnemyData& t1 : data->enermyData) {
+      if (t1.ThongSo_Enemy.Level != 1) continue;
+      EXPECT_GE(blowsToKill[boss.name], 3 * blowsToKill[t1.name]) << boss.name << " against " << t1.name;
+    }
   }
 }
 
