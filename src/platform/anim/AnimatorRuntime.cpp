@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
@@ -147,6 +148,7 @@ void Animator::Runtime::bind(SceneObject& self) {
   }
   for (std::size_t i = 0; i < props.size(); ++i) rest.prop[i] = props[i].rest;
   out = rest;
+  poseA.sampledState = poseB.sampledState = out.sampledState = -1;
 }
 
 float Animator::Runtime::localTime(const StateDef* s, double t) const {
@@ -157,10 +159,13 @@ float Animator::Runtime::localTime(const StateDef* s, double t) const {
 }
 
 void Animator::Runtime::sample(const Playback& pb, Pose& pose) const {
-  pose.pos = rest.pos;  // same sizes: copies without allocating
-  pose.rot = rest.rot;
-  pose.scale = rest.scale;
-  pose.prop = rest.prop;
+  if (pose.sampledState != pb.state || pb.state < 0) {
+    pose.pos = rest.pos;  // same sizes: copies without allocating
+    pose.rot = rest.rot;
+    pose.scale = rest.scale;
+    pose.prop = rest.prop;
+    pose.sampledState = pb.state;
+  }
   const StateDef* s = state(pb.state);
   if (!s || !s->clip) return;
   const float t = localTime(s, pb.time);
@@ -186,6 +191,34 @@ void Animator::Runtime::sample(const Playback& pb, Pose& pose) const {
         pose.prop[k] = v;
         break;
     }
+  }
+}
+
+namespace {
+template <class T>
+bool sameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+}  // namespace
+
+void Animator::Runtime::writeChannels(bool rootMotion) {
+  for (std::size_t i = 0; i < channels.size(); ++i) {
+    Channel& ch = channels[i];
+    SceneObject* o = ch.target.get();
+    if (!o) continue;
+    Transform& tf = o->transform();
+    if (ch.pos && !(ch.root && rootMotion) && !sameBits(tf.localPosition(), out.pos[i]))
+      tf.setLocalPosition(out.pos[i]);
+    if (ch.rot) {
+      const Quat& r = out.rot[i];
+      if (!ch.rotWritten || !sameBits(r, ch.lastRot) || !sameBits(tf.localRotation(), ch.storedRot)) {
+        tf.setLocalRotation(r);
+        ch.rotWritten = true;
+        ch.lastRot = r;
+        ch.storedRot = tf.localRotation();
+      }
+    }
+    if (ch.scale && !sameBits(tf.localScale(), out.scale[i])) tf.setLocalScale(out.scale[i]);
   }
 }
 
@@ -270,6 +303,7 @@ void Animator::Runtime::enter(int to, float duration, float offset) {
     if (fading) {
       // Interrupted fade: fade out of what is on screen now.
       poseA = out;
+      poseA.sampledState = -1;
       prevFrozen = true;
     } else {
       prev = cur;
