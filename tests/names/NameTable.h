@@ -77,7 +77,6 @@ inline constexpr std::array kNameTable = {
   NameRow{K::Operation, "HandPointer",     "ActivateHandPointer",   A::None, "EnemyWaveSystem::UpdateAreaColliders"},
   NameRow{K::Operation, "HandPointer",     "DeActivateHandPointer", A::None, "EnemyWaveSystem::StartNewWave"},
   // The screen manager asks each fighter button it clones to fill itself in from its index.
-  NameRow{K::Message,   "UICharSelectionPortrait", "SetupCharButton", A::Int, "UIManager::CharBTN_Create"},
   NameRow{K::Type,      "AdsManager",      "AdsManager",            A::None, "GameManager::Check_Function_Needed"},
 
   // The reward of a finished video that belongs to the shop (the wallet's is a direct call).
