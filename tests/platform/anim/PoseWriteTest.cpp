@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <bit>
+#include <cstdint>
 
 #include "AnimTestSupport.h"
 #include "platform/anim/AnimationClip.h"
@@ -14,10 +15,14 @@ using namespace kb::test;
 
 namespace {
 
-template <class T>
-bool sameBits(const T& a, const T& b) {
-  return std::memcmp(&a, &b, sizeof(T)) == 0;
+bool sameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+template <int L>
+bool sameBits(glm::vec<L, float> a, glm::vec<L, float> b) {
+  for (int i = 0; i < L; ++i)
+    if (!sameBits(a[i], b[i])) return false;
+  return true;
 }
+bool sameBits(Quat a, Quat b) { return sameBits(Vec4(a.x, a.y, a.z, a.w), Vec4(b.x, b.y, b.z, b.w)); }
 
 Vec4 asKey(Quat q) { return {q.x, q.y, q.z, q.w}; }
 
