@@ -168,14 +168,14 @@ def settings_screen():
 def title_screen():
     path = MENU + "/Title"
     settings = settings_button()
-    settings["components"][0] = ui.rect((0, -190), (460, 140))
-    buttons = [button("Play", "PLAY", (0, 0), (560, 170), ui.GREEN, (MENU, "ShowMenu", "CharacterSelection"),
+    settings["components"][0] = ui.rect((0, -150), (460, 130))
+    buttons = [button("Play", "PLAY", (0, 30), (560, 170), ui.GREEN, (MENU, "ShowMenu", "CharacterSelection"),
                       ("Navigation", "PlaySoundButtonStart"), font_size=90, icon="IconPlay"), settings]
     return screen("Title", navigation(path, items=path + "/Buttons"), children=[
         ui.obj("Title", ui.rect((0, 260), (1600, 260)), ui.text("KERBSIDE", 240, "BebasNeue", ui.GOLD, outline=6)),
         ui.obj("Subtitle", ui.rect((0, 110), (1600, 80)), ui.text("Clear the street, one block at a time.", 48)),
         ui.obj("Buttons", ui.rect((0, -150), (600, 400)), children=buttons),
-        ui.obj("Keys", ui.rect((0, -380), (1600, 60)),
+        ui.obj("Keys", ui.rect((0, -400), (1600, 60)),
                ui.text("ARROWS choose    RETURN or C confirm    ESC back", 34, color=[0.7, 0.74, 0.85, 1])),
         focus_frame(),
     ])
