@@ -215,17 +215,17 @@ def fighter_button():
                   children=[
                       ui.obj("Border", ui.rect(stretch=0), ui.image([0.35, 0.4, 0.55, 1], "RoundedOutline", sliced=True,
                                                                     scale=0.8, hit=False)),
-                      ui.obj("PicBack", ui.rect((0, 165), (210, 230)), ui.image([0.16, 0.2, 0.3, 1], "Rounded", sliced=True,
+                      ui.obj("PicBack", ui.rect((0, 158), (226, 272)), ui.image([0.16, 0.2, 0.3, 1], "Rounded", sliced=True,
                                                                               scale=0.6, hit=False)),
                       # The fighter's picture; a fighter without one shows this stand-in.
-                      ui.obj("Pic", ui.rect((0, 165), (150, 150)), ui.image([0.9, 0.6, 0.3, 1], "IconFist", hit=False,
+                      ui.obj("Pic", ui.rect((0, 158), (220, 266)), ui.image([1, 1, 1, 1], "IconFist", hit=False,
                                                                           preserve=True)),
-                      ui.obj("Name", ui.rect((0, 10), (240, 70)), ui.text("FIGHTER", 56, "BebasNeue")),
+                      ui.obj("Name", ui.rect((0, -10), (240, 60)), ui.text("FIGHTER", 52, "BebasNeue")),
                       ui.obj("Stats", ui.rect((0, -100), (230, 130)), children=[
                           rating("Power", "POWER", 40), rating("Speed", "SPEED", 0), rating("Jump", "JUMP", -40)]),
                       ui.obj("Lock", ui.rect(stretch=0), ui.image([0.02, 0.03, 0.06, 0.62], "Rounded", sliced=True, scale=0.8,
                                                                   hit=False),
-                             children=[ui.obj("Icon", ui.rect((0, 165), (110, 110)),
+                             children=[ui.obj("Icon", ui.rect((0, 158), (110, 110)),
                                               ui.image([1, 1, 1, 0.9], "IconLock", hit=False, preserve=True))],
                              active=False),
                       lock_button("Video", (0, -225), ui.BLUE, "btnViewAdClick",
@@ -248,7 +248,7 @@ def shop_screen():
                       ui.obj("Caption", ui.rect((0, 420), (1400, 110)), ui.text("CHOOSE YOUR FIGHTER", 84, "BebasNeue",
                                                                                  ui.GOLD, outline=3)),
                       # The screen manager sizes the strip for the variant's fighters and fills it.
-                      ui.obj("Strip", ui.rect((0, 20), (1680, 600)),
+                      ui.obj("Strip", ui.rect((0, 40), (1680, 600)),
                              {"type": "UiGridLayout", "fields": {"cellSize": [250, 600], "spacing": [30, 0],
                                                                  "childAlignment": "Center"}}),
                       back_button("Title"),
