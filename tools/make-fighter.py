@@ -175,7 +175,7 @@ FIGHTERS = {
     "Rika": {"rig": "Fighter_Violet", "voices": FEMALE, "head": "Visor_Pink", "back": "Backpack_Pink",
              "punches": [("Punch1", 2, 0.24, "Punch1"), ("Punch2", 3, 0.27, "Punch2"), ("Punch1", 2, 0.24, "Punch1"),
                          ("Punch2", 3, 0.27, "Punch2"), ("Punch3", 6, 0.42, "Punch3", KD)],
-             "kicks": [("Kick1", 4, 0.36, "Kick1"), ("Kick2", 5, 0.42, "Kick2", SLOW)],
+             "kicks": [("Kick1", 5, 0.36, "Kick1"), ("Kick2", 6, 0.42, "Kick2", SLOW)],
              "jumpKick": 7, "reset": 0.5},
     # Heavy and slow: two big punches, one crushing kick; long recoveries.
     "Bruno": {"rig": "Fighter_Green", "voices": MALE, "head": "Beanie_Red", "back": "Strap_Red",
