@@ -168,8 +168,8 @@ def settings_screen():
 def title_screen():
     path = MENU + "/Title"
     settings = settings_button()
-    settings["components"][0] = ui.rect((0, -190), (460, 140))
-    buttons = [button("Play", "PLAY", (0, 0), (560, 170), ui.GREEN, (MENU, "ShowMenu", "CharacterSelection"),
+    settings["components"][0] = ui.rect((0, -150), (460, 130))
+    buttons = [button("Play", "PLAY", (0, 30), (560, 170), ui.GREEN, (MENU, "ShowMenu", "CharacterSelection"),
                       ("Navigation", "PlaySoundButtonStart"), font_size=90, icon="IconPlay"), settings]
     return screen("Title", navigation(path, items=path + "/Buttons"), children=[
         ui.obj("Title", ui.rect((0, 300), (1600, 260)), ui.text("KERBSIDE", 240, "BebasNeue", ui.GOLD, outline=6)),

@@ -17,7 +17,7 @@ run() {  # name frames script
   $K --headless --build-index 1 --data-dir "$TMP/$1" --script "$TMP/$3" --frames "$2" --screenshot "$OUT/$1.png"
 }
 : > "$TMP/none.txt"
-tap 1.5 640 400 > "$TMP/shop.txt"                                    # PLAY
+tap 1.5 640 380 > "$TMP/shop.txt"                                    # PLAY
 { cat "$TMP/shop.txt"; tap 3.0 546 481; } > "$TMP/popup.txt"         # Bruno's price (the third card)
 { cat "$TMP/popup.txt"; tap 4.0 640 420; tap 5.0 546 333; } > "$TMP/bought.txt"   # BUY, then the card
 { cat "$TMP/bought.txt"; tap 5.5 1067 600; } > "$TMP/levels.txt"     # CONTINUE
@@ -31,4 +31,9 @@ run loading 520 loading.txt
 run level-bought 720 loading.txt
 echo "2.0 message Hero SubstractHealth 1000" > "$TMP/die.txt"
 $K --headless --level 1 --data-dir "$TMP/over" --script "$TMP/die.txt" --frames 1000 --screenshot "$OUT/gameover.png"
-$K --headless --level 3 --bot --data-dir "$TMP/complete" --seconds 121 --screenshot "$OUT/levelcomplete.png"
+# The last level: the bot's run is found first (the same seed plays the same), then drawn 6 s after the
+# win, once the screen has faded in.
+won=$($K --headless --level 3 --bot --data-dir "$TMP/complete-try" | sed -n 's/^BOT: won level 3 after \([0-9.]*\) s.*/\1/p')
+[ -n "$won" ] || { echo "make-screens: the bot did not win level 3"; exit 1; }
+$K --headless --level 3 --bot --data-dir "$TMP/complete" --seconds "$(python3 -c "print($won + 6)")" \
+  --screenshot "$OUT/levelcomplete.png"
