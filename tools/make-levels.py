@@ -674,25 +674,34 @@ def level(mi, k):
 # [SECTION] The level lists of LevelData.json
 
 
+def wrapped(key, items, indent, width=118):
+    """`"key": [a, b, ...]` over as many lines as it takes, the items aligned after the bracket."""
+    head = " " * indent + '"%s": [' % key
+    lines, line = [], head
+    for i, item in enumerate(items):
+        piece = item + ("," if i + 1 < len(items) else "]")
+        if len(line) + len(piece) + 1 > width and line.strip() != head.strip():
+            lines.append(line.rstrip())
+            line = " " * len(head)
+        line += piece + " "
+    lines.append(line.rstrip())
+    return "\n".join(lines)
+
+
 def level_lists():
     """The text of each marked block of LevelData.json, by marker name."""
     blocks = {}
-    scenes = ", ".join('"Level%d"' % n for n in range(1, len(MAPS) * 6 + 1))
+    quoted = lambda names: ['"%s"' % n for n in names]
     blocks["levels"] = "\n".join([
-        '    "enemyGroup": [%s],' % ", ".join('"%s"' % g for g in GROUPS),
-        '    "mapData": [%s],' % scenes,
-        '    "musicClip": [%s],' % ", ".join('"sounds/music/%s.ogg"' % s for s in MUSIC),
-        '    "musicName": [%s],' % ", ".join('"%s"' % MUSIC_NAMES[s] for s in MUSIC),
-        '    "musicID": [%s],' % ", ".join('"M%02d"' % (i + 1) for i in range(len(MUSIC)))])
+        wrapped("enemyGroup", quoted(GROUPS), 4) + ",",
+        wrapped("mapData", quoted("Level%d" % n for n in range(1, len(MAPS) * 6 + 1)), 4) + ",",
+        wrapped("musicClip", quoted("sounds/music/%s.ogg" % s for s in MUSIC), 4) + ",",
+        wrapped("musicName", quoted(MUSIC_NAMES[s] for s in MUSIC), 4) + ",",
+        wrapped("musicID", quoted("M%02d" % (i + 1) for i in range(len(MUSIC))), 4) + ","])
     for v, levels in enumerate(VARIANTS):
-        rows = []
-        for m, k in levels:
-            rows.append('{"sceneName": %d, "enemyGroup": %d, "music": %d}' % (
-                level_number(m, k) - 1, MAPS[m]["group"], MUSIC.index(MAPS[m]["music"])))
-        lines = ['       "enemy_Level_Scene": [']
-        for i in range(0, len(rows), 3):
-            lines.append("         " + ", ".join(rows[i:i + 3]) + ("," if i + 3 < len(rows) else "]"))
-        blocks["levels of variant %d" % v] = "\n".join(lines)
+        rows = ['{"sceneName": %d, "enemyGroup": %d, "music": %d}' % (
+            level_number(m, k) - 1, MAPS[m]["group"], MUSIC.index(MAPS[m]["music"])) for m, k in levels]
+        blocks["levels of variant %d" % v] = wrapped("enemy_Level_Scene", rows, 7)
     return blocks
 
 

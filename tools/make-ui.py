@@ -81,14 +81,14 @@ def button(name, label, pos, size, color, target, op, font_size=64, extra=None):
     return obj(name, *comps, children=[obj("Label", rect(stretch=0), text(label, font_size, "BebasNeue"))])
 
 
-def slider(name, label, y, path, op):
+def slider(name, label, y, path, op, target="Panels"):
     """A volume slider: its label on the left, the track on the right. The track is 130 units tall to
-    the finger; the visible bar inside is thinner."""
+    the finger; the visible bar inside is thinner. `op` is called on `target` when the value changes."""
     return obj(name, rect((0, y), (1000, 130)), children=[
         obj("Label", rect((-330, 0), (300, 100)), text(label, 54, "BebasNeue", align="Left")),
         obj("Slider", rect((160, 0), (640, 130)), image([1, 1, 1, 0], hit=True),
             {"type": "UiSlider", "fields": {"fillRect": path + "/Slider/Track/Fill", "handleRect": path + "/Slider/Handle",
-                                            "onValueChanged": [{"target": "Panels", "operation": op}]}},
+                                            "onValueChanged": [{"target": target, "operation": op}]}},
             children=[
                 obj("Track", rect(size=(0, 26), anchor=(0, 0.5)) | {"fields": {"anchorMin": [0, 0.5], "anchorMax": [1, 0.5],
                                                                                "size": [0, 26]}},
@@ -133,7 +133,7 @@ def hud():
     ])
     help_text = obj("HelpText", rect((0, -200), (1500, 96), anchor=(0.5, 1), pivot=(0.5, 1)),
                     image(DARK, "Panel", sliced=True, scale=0.5, hit=False),
-                    {"type": "UIHelpText"}, children=[
+                    {"type": "UIHelpText", "fields": {"helpText": "HUD/HelpText/Text"}}, children=[
         obj("Text", rect(stretch=10),
             text("ARROWS move    C punch    X kick    Z defend    SPACE jump    D lift / throw    ESC pause", 34)),
     ])
@@ -258,7 +258,10 @@ def main():
     write("anim/clips/PanelDown.json", clip("Pause/Box", OFF_TOP, 0, 0.5), "The pause panel drops in.")
     write("anim/clips/PanelDownReturn.json", clip("Pause/Box", 0, OFF_TOP, 0.4), "The pause panel leaves.")
     write("anim/clips/PanelUp.json", clip("PopUps/Box", -OFF_TOP, 0, 0.5), "A pop-up rises in.")
-    write("anim/clips/PanelUpReturn.json", clip("PopUps/Box", 0, -OFF_TOP, 0.4), "A pop-up leaves.")
+    # Once a pop-up has left, the pop-ups and the backdrop are switched off, so the backdrop no longer
+    # takes the taps meant for the screen below.
+    write("anim/clips/PanelUpReturn.json", clip("PopUps/Box", 0, -OFF_TOP, 0.4) | {"events": [
+        {"time": 0.4, "op": "Disable_All_Panel"}]}, "A pop-up leaves.")
     write("anim/clips/PanelIdle.json", {"length": 0.1, "loop": False, "tracks": []}, "Panels at rest.")
     write("anim/controllers/Panels.json", {
         "default": "Idle",

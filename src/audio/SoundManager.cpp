@@ -74,6 +74,16 @@ void SoundManager::UpdateVolume() {
   if (kb::AudioSource* m = MusicSource.get()) m->volume = GLOBAL_VALUE::Volume_Music();
 }
 
+void SoundManager::SetMusicVolume(float value) {
+  GLOBAL_VALUE::Volume_Music(value);
+  if (SoundManager* sm = instance.get()) sm->UpdateVolume();
+}
+
+void SoundManager::SetVoiceVolume(float value) {
+  GLOBAL_VALUE::Volume_Voice(value);
+  if (SoundManager* sm = instance.get()) sm->UpdateVolume();
+}
+
 bool SoundManager::playOnMusicSource(const std::string& path, const char* what) {
   kb::AudioSource* m = MusicSource.get();
   if (!m) {

@@ -39,6 +39,11 @@ class SoundManager : public kb::Behaviour {
 
   /// VoiceSource ← stored voice volume; MusicSource ← stored music volume.
   void UpdateVolume();
+  /// Stores the music volume (0..1) and applies it to the instance, if there is one. Every volume
+  /// slider (the pause panel, the settings screen) goes through these two.
+  static void SetMusicVolume(float value);
+  /// Stores the voice volume (the interface sounds and the level's effects) and applies it.
+  static void SetVoiceVolume(float value);
   /// Puts the current level's music (LevelData) on MusicSource and starts it.
   void UpdateMusic_To_PlayMusic();
   /// Puts menuClip on MusicSource and starts it.

@@ -5,6 +5,7 @@
 #include "platform/core/Reflect.h"
 #include "platform/core/World.h"
 #include "platform/physics/Collider.h"
+#include "player/IScreenManager.h"
 
 KB_DEFINE_COMPONENT(KillBox, "KillBox")
 void KillBox::describe(kb::TypeBuilder<KillBox>& t) {
@@ -27,7 +28,11 @@ void KillBox::onTriggerEnter(kb::Collider& other) {
 }
 
 kb::Routine KillBox::ReloadLevel() {
-  // The screens' fader joins here; its 0.7 s are waited only when there is a screen manager to fade.
-  if (GameManager::findScreenManager(world())) co_await kb::seconds(0.7f);
+  // The screen goes black over the wait; the screen manager kept across the load fades the new scene in.
+  // Without a screen manager there is nothing to fade and the level reloads at once.
+  if (auto* screens = dynamic_cast<IScreenManager*>(GameManager::findScreenManager(world()))) {
+    screens->FadeScreen(true, 0.7f, 0.0f);
+    co_await kb::seconds(0.7f);
+  }
   kb::loadScene(world(), world().sceneName());
 }

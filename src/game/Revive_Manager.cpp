@@ -66,11 +66,14 @@ void Revive_Manager::_Check_PlayerPos() {
   if (gm && gm->isGameover) return;
   kb::SceneObject* fighter = PlayerObj.get();
   if (!fighter) {
-    if (kb::SceneObject* p = world().findWithTag("Player")) {
-      PlayerObj = p;
-      PlayerName = p->name().find("Clone") != std::string::npos ? withoutClone(p->name()) : p->name();
-    }
-    return;
+    kb::SceneObject* p = world().findWithTag("Player");
+    if (!p) return;
+    PlayerObj = p;
+    PlayerName = p->name().find("Clone") != std::string::npos ? withoutClone(p->name()) : p->name();
+    // Where the fighter was placed is the first place to come back to: a death before the first grounded
+    // check would otherwise revive at the world's origin, which may be off the street or over a pit.
+    revivePos = p->transform().position() + kb::Vec3(0.0f, 1.0f, 0.0f);
+    fighter = p;
   }
   if (auto* combat = fighter->getComponent<PlayerCombat>(); combat && combat->IsGrounded())
     revivePos = fighter->transform().position() + kb::Vec3(0.0f, 1.0f, 0.0f);

@@ -13,6 +13,7 @@
 #include "platform/input/Input.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/KeyMap.h"
+#include "player/FighterKeys.h"
 #include "player/IScreenManager.h"
 
 KB_DEFINE_COMPONENT(InputManager, "InputManager")
@@ -110,10 +111,16 @@ void InputManager::describe(kb::TypeBuilder<InputManager>& t) {
 
 void InputManager::onCreate() {
   world().requireSystem<kb::InputSystem>();
-  applyKeyMapFile(!keyMapFile.empty()
-                      ? keyMapFile
-                      : (kb::Content::defaultRoot() / "input" / "fighter-keys.json").string());
+  applyKeyMapFile(keyFilePath());
+  applyKeys(FighterKeys::remaps());
 }
+
+void InputManager::onEnable() { FighterKeys::changed.subscribe(this, &InputManager::onKeysChanged); }
+
+void InputManager::onDisable() { FighterKeys::changed.unsubscribe(this, &InputManager::onKeysChanged); }
+
+// The player changed a key on the settings screen: every key as it is now in force.
+void InputManager::onKeysChanged() { applyKeys(FighterKeys::current().bindings()); }
 
 void InputManager::onFirstFrame() {
   _UIManager.reset();
@@ -268,9 +275,7 @@ void InputManager::applyKeyMapFile(const std::string& path) {
   auto& cache = keyFileCache();
   auto it = cache.find(path);
   if (it == cache.end()) it = cache.emplace(path, readKeyFile(path)).first;
-  for (const auto& [action, key] : it->second)
-    for (const auto& [name, member] : keyFields())
-      if (action == name) this->*member = key;
+  applyKeys(it->second);
 }
 
 void InputManager::clearStaticState() {
@@ -281,4 +286,26 @@ void InputManager::clearStaticState() {
   s_merged = false;
 }
 
-void InputManager::forgetKeyMapFiles() { keyFileCache().clear(); }
+void InputManager::forgetKeyMapFiles() {
+  keyFileCache().clear();
+  FighterKeys::forgetCache();
+}
+
+std::string InputManager::keyFilePath() {
+  return !keyMapFile.empty() ? keyMapFile
+                             : (kb::Content::defaultRoot() / "input" / "fighter-keys.json").string();
+}
+
+std::vector<std::pair<std::string, kb::Key>> InputManager::shippedKeys() {
+  InputManager shipped;
+  shipped.applyKeyMapFile(keyFilePath());
+  std::vector<std::pair<std::string, kb::Key>> out;
+  for (const auto& [name, member] : keyFields()) out.emplace_back(name, shipped.*member);
+  return out;
+}
+
+void InputManager::applyKeys(const std::vector<std::pair<std::string, kb::Key>>& keys) {
+  for (const auto& [action, key] : keys)
+    for (const auto& [name, member] : keyFields())
+      if (action == name) this->*member = key;
+}

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/core/Behaviour.h"
 #include "platform/core/Event.h"
@@ -73,8 +75,12 @@ class InputManager : public kb::Behaviour {
   static std::string keyMapFile;
 
   // [SECTION] lifecycle
-  /// Makes sure the input poll runs (InputSystem) and applies `keyMapFile` to the key fields.
+  /// Makes sure the input poll runs (InputSystem), applies `keyMapFile` to the key fields, then the
+  /// player's remaps from the settings store (FighterKeys).
   void onCreate() override;
+  /// Follows changes of the player's keys (the settings screen) from now on.
+  void onEnable() override;
+  void onDisable() override;
   /// Finds the screen manager; forces the passes on or off (see the fields).
   void onFirstFrame() override;
   /// The passes, see the header comment.
@@ -125,6 +131,12 @@ class InputManager : public kb::Behaviour {
   static void clearStaticState();
   /// Forgets the key files already read, so the next manager reads (and checks) them again.
   static void forgetKeyMapFiles();
+  /// The key file in effect: `keyMapFile`, or input/fighter-keys.json in the content folder.
+  static std::string keyFilePath();
+  /// Every key field by name with its shipped key: the authored default with the key file over it.
+  static std::vector<std::pair<std::string, kb::Key>> shippedKeys();
+  /// Sets the key fields named in `keys` (unknown names are skipped).
+  void applyKeys(const std::vector<std::pair<std::string, kb::Key>>& keys);
 
  private:
   kb::Vec2 keyboardDirection() const;
@@ -133,6 +145,7 @@ class InputManager : public kb::Behaviour {
   void raiseJoypadActions() const;
   void updateTouchScreen(bool state);
   void mergedFrame();
+  void onKeysChanged();
 
   bool m_mergePasses = false;    // decided on the first frame: no touch screen
   bool m_deviceSteered = false;  // the keyboard or joypad gave a direction last frame

@@ -3,10 +3,12 @@
 #include <functional>
 
 #include "audio/SoundManager.h"
+#include "game/GLOBAL_VALUE.h"
 #include "game/GlobalPlayerData.h"
 #include "platform/core/Reflect.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
+#include "platform/input/Input.h"
 #include "player/InputManager.h"
 #include "ui/UICharSelectionPortrait.h"
 #include "ui/UIManager.h"
@@ -21,6 +23,8 @@ void CharSelection::describe(kb::TypeBuilder<CharSelection>& t) {
 }
 
 void CharSelection::onEnable() {
+  m_enabledFrame = world().clock().frameCount();
+  m_lastJumpFrame = m_enabledFrame;  // a jump button already held when the screen opens
   InputManager::onInputEvent.subscribe(this, &CharSelection::InputEvent);
   InputManager::onCombatInputEvent.subscribe(this, &CharSelection::CombatInputEvent);
   if (kb::SceneObject* b = ContinueButton.get()) b->setActive(false);
@@ -44,13 +48,29 @@ void CharSelection::collectPortraits() {
 
 void CharSelection::onFirstFrame() {
   collectPortraits();
+  // The fighter chosen in an earlier visit or run, while it can still be chosen.
+  const std::string stored = GLOBAL_VALUE::selectedFighter();
+  for (const auto& ref : portraits) {
+    UICharSelectionPortrait* p = ref.get();
+    if (!stored.empty() && p && p->isEnable && p->prefabName() == stored) {
+      p->OnClick();
+      return;
+    }
+  }
   InputManager* input = world().findComponent<InputManager>();
   if (input && (input->UseKeyboardInput || input->UseJoypadInput) && !portraits.empty())
     if (UICharSelectionPortrait* first = portraits.front().get()) first->OnClick();
 }
 
+bool CharSelection::takesInput() const { return world().clock().frameCount() != m_enabledFrame; }
+
+void CharSelection::onFrame() {
+  if (takesInput() && kb::Input::instance().keyPressed(kb::Key::Return)) OnContinueButtonClick();
+}
+
 void CharSelection::SelectPlayer(kb::SceneObject* playerPrefab) {
   GlobalPlayerData::Player1Prefab = playerPrefab;
+  if (playerPrefab) GLOBAL_VALUE::selectedFighter(playerPrefab->name());
   if (kb::SceneObject* b = ContinueButton.get()) b->setActive(true);
 }
 
@@ -60,6 +80,7 @@ void CharSelection::OnContinueButtonClick() {
 }
 
 void CharSelection::InputEvent(kb::Vec2 direction) {
+  if (!takesInput()) return;
   if (direction.x == 0.0f) {
     leftButtonDown = false;
     rightButtonDown = false;
@@ -70,7 +91,15 @@ void CharSelection::InputEvent(kb::Vec2 direction) {
   }
 }
 
-void CharSelection::CombatInputEvent(INPUTACTION) { OnContinueButtonClick(); }
+void CharSelection::CombatInputEvent(INPUTACTION action) {
+  if (action == INPUTACTION::JUMP) {
+    const std::int64_t frame = world().clock().frameCount();
+    const bool held = m_lastJumpFrame >= frame - 1;
+    m_lastJumpFrame = frame;
+    if (held) return;
+  }
+  if (takesInput()) OnContinueButtonClick();
+}
 
 int CharSelection::selectedIndex() const {
   for (std::size_t i = 0; i < portraits.size(); ++i)

@@ -1,7 +1,9 @@
 #pragma once
 // CharSelection: the character selection screen. Holds the chosen fighter's continue button and lets
-// the keyboard or a pad walk the fighter buttons (one step per push of the stick) and continue.
+// the keyboard or a pad walk the fighter buttons (one step per push of the stick) and continue. The
+// fighter chosen last (stored) is selected again when the screen first opens.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -36,8 +38,15 @@ class CharSelection : public kb::Behaviour {
   void onEnable() override;
   void onDisable() override;
   void onFirstFrame() override;
+  /// The Return key continues.
+  void onFrame() override;
 
  private:
+  /// False in the frame the screen was switched on: the press that opened it does not act on it too.
+  bool takesInput() const;
   int selectedIndex() const;
   void step(int delta);
+  std::int64_t m_enabledFrame = -1;
+  // The pad raises JUMP in every frame its button is held: only a new press continues.
+  std::int64_t m_lastJumpFrame = -1;
 };

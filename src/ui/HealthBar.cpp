@@ -6,6 +6,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/ui/UiSlider.h"
 #include "platform/ui/UiText.h"
+#include "player/PlayerCombat.h"
 
 KB_DEFINE_COMPONENT(HealthBar, "HealthBar")
 void HealthBar::describe(kb::TypeBuilder<HealthBar>& t) {
@@ -26,7 +27,8 @@ void HealthBar::UpdateHealth(float percentage, kb::SceneObject* unit) {
   kb::UiSlider* slider = HpSlider.get();
   if (!slider || !unit) return;
   if (isPlayer) {
-    if (unit->tag() == "Player") slider->setValueSilently(percentage);
+    // A revived fighter is untagged while it cannot be targeted; its bar must still show it.
+    if (unit->tag() == "Player" || unit->getComponent<PlayerCombat>()) slider->setValueSilently(percentage);
     return;
   }
   if (unit->tag() != "Enemy") return;

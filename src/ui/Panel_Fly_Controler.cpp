@@ -12,6 +12,7 @@
 #include "platform/input/Input.h"
 #include "platform/ui/UiSlider.h"
 #include "platform/ui/UiText.h"
+#include "player/FighterKeys.h"
 #include "ui/UICharSelectionPortrait.h"
 
 KB_DEFINE_COMPONENT(Panel_Fly_Controler, "Panel_Fly_Controler")
@@ -73,7 +74,7 @@ void Panel_Fly_Controler::onFirstFrame() {
 void Panel_Fly_Controler::onFrame() {
   if (!pauseOnSignals) return;
   const kb::Input& in = kb::Input::instance();
-  if (in.keyPressed(kb::Key::Escape) || in.keyPressed(kb::Key::JoystickButton6)) {
+  if (in.keyPressed(FighterKeys::key("PauseKey")) || in.keyPressed(FighterKeys::key("JoypadPause"))) {
     if (m_paused)
       btnResume();
     else
@@ -219,15 +220,13 @@ void Panel_Fly_Controler::btnResetGame() {
 void Panel_Fly_Controler::sliderVolumeMusic() {
   kb::UiSlider* s = sliderVolume_Music.get();
   if (!s) return;
-  GLOBAL_VALUE::Volume_Music(s->value);
-  if (SoundManager* sm = SoundManager::instance.get()) sm->UpdateVolume();
+  SoundManager::SetMusicVolume(s->value);
 }
 
 void Panel_Fly_Controler::sliderVolumeVoice() {
   kb::UiSlider* s = sliderVolume_Voice.get();
   if (!s) return;
-  GLOBAL_VALUE::Volume_Voice(s->value);
-  if (SoundManager* sm = SoundManager::instance.get()) sm->UpdateVolume();
+  SoundManager::SetVoiceVolume(s->value);
 }
 
 void Panel_Fly_Controler::UpdateSliderVolume() {

@@ -4,7 +4,8 @@
 // animator on the controller's object ("Up" / "Up_return" for pop-ups, "Down" / "Down_return" for the
 // pause panel), each move with the squish sound. Pausing freezes the game once the panel has arrived
 // (0.6 s); resuming unfreezes at once and cancels a freeze still pending, so the game never stays
-// frozen behind a closed panel. Escape, the pad's start button and the window losing focus pause too.
+// frozen behind a closed panel. The pause keys (escape and the pad's start button unless the player
+// remapped them, see FighterKeys) and the window losing focus pause too.
 
 #include "platform/core/Behaviour.h"
 #include "platform/core/Ref.h"
@@ -34,7 +35,7 @@ class Panel_Fly_Controler : public kb::Behaviour {
   kb::Ref<kb::UiSlider> sliderVolume_Voice;
   /// The animator on this object, taken on the first frame.
   kb::Ref<kb::Animator> myAni;
-  /// Escape, the pad's start button and focus loss pause the game (a level's pause panel; off for the
+  /// The pause keys and focus loss pause the game (a level's pause panel; off for the
   /// menu's pop-ups).
   bool pauseOnSignals = false;
 

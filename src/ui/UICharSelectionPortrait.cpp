@@ -71,7 +71,8 @@ void UICharSelectionPortrait::SetupCharButton(int index) {
     return;
   }
   if (kb::UiText* t = Textname.get()) t->setText(c->displayName());
-  if (kb::UiImage* pic = posCharPic.get()) pic->sprite = c->Pic.path;
+  // A fighter without a picture keeps the button's own (the template's stand-in).
+  if (kb::UiImage* pic = posCharPic.get(); pic && !c->Pic.path.empty()) pic->sprite = c->Pic.path;
   const int ratings[3] = {c->Power, c->Speed, c->Jump};
   for (std::size_t i = 0; i < posStat.size() && i < 3; ++i)
     if (kb::UiSlider* s = posStat[i].get())

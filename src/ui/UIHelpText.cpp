@@ -6,17 +6,22 @@
 #include "platform/core/Reflect.h"
 #include "platform/core/World.h"
 #include "platform/ui/UiRect.h"
+#include "platform/ui/UiText.h"
+#include "player/FighterKeys.h"
 #include "player/InputManager.h"
 
 KB_DEFINE_COMPONENT(UIHelpText, "UIHelpText")
 void UIHelpText::describe(kb::TypeBuilder<UIHelpText>& t) {
   t.field("MenuDisplayTime", &UIHelpText::MenuDisplayTime)
       .field("LerpTime", &UIHelpText::LerpTime)
-      .field("DestroyOnFinish", &UIHelpText::DestroyOnFinish);
+      .field("DestroyOnFinish", &UIHelpText::DestroyOnFinish)
+      .field("helpText", &UIHelpText::helpText);
 }
 
 void UIHelpText::onFirstFrame() {
   inputmanager = world().findComponent<InputManager>();
+  if (kb::UiText* t = helpText.get(); t && !FighterKeys::remaps().empty())
+    t->setText(FighterKeys::helpLine());
   startRoutine(hide(MenuDisplayTime));
   onFrame();
 }

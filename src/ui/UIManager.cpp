@@ -11,6 +11,7 @@
 #include "platform/ui/UiLayoutGroup.h"
 #include "platform/ui/UiRect.h"
 #include "player/ActionButton.h"
+#include "ui/UICharSelectionPortrait.h"
 #include "ui/UIFader.h"
 
 KB_DEFINE_RECORD(UI_Screen, "UI_Screen")
@@ -26,7 +27,8 @@ void UIManager::describe(kb::TypeBuilder<UIManager>& t) {
       .field("CharBtn_Panel", &UIManager::CharBtn_Panel)
       .field("btnPickUp", &UIManager::btnPickUp)
       .field("btnThrow", &UIManager::btnThrow)
-      .field("btnColor", &UIManager::btnColor);
+      .field("btnColor", &UIManager::btnColor)
+      .field("survivesSceneLoads", &UIManager::survivesSceneLoads);
   t.op("ShowMenu", &UIManager::ShowMenuOnly)
       .op("CloseMenu", &UIManager::CloseMenuNamed)
       .op("DisableAllScreens", &UIManager::DisableAllScreens)
@@ -36,6 +38,12 @@ void UIManager::describe(kb::TypeBuilder<UIManager>& t) {
 
 void UIManager::onCreate() {
   DisableAllScreens();
+  if (UIManager* kept = instance.get(); kept && kept != this && !survivesSceneLoads) {
+    // A level's canvas came along into a scene with a screen manager of its own (a level's end screen
+    // back to the menu): its screens, fade and panels belong to the level that is gone. It goes, and this
+    // one serves the scene.
+    world().destroyNow(kept->transform().root().object());
+  }
   if (UIManager* existing = instance.get(); existing && existing != this) {
     // The canvas kept from the last scene stays. Its screens belong to the scene that is gone (a
     // game-over screen, a covering fade before a restart): switch them off and clear the overlay so the
@@ -48,7 +56,7 @@ void UIManager::onCreate() {
   }
   instance = this;
   IScreenManager::publish(this);
-  world().keepAcrossLoads(transform().root().object());
+  if (survivesSceneLoads) world().keepAcrossLoads(transform().root().object());
   myLevelData = kb::Content::of(world()).loadData<LevelData>("LevelData");
 }
 
@@ -68,7 +76,7 @@ void UIManager::onFirstFrame() {
     ResizeCharButton_Panel();
     CharBTN_Create();
   }
-  btnPickUp_Show(ActionButton::status());
+  if (survivesSceneLoads) btnPickUp_Show(ActionButton::status());  // the menu has no fight
 }
 
 // [SECTION] Screens
@@ -196,8 +204,14 @@ void UIManager::CharBTN_Create() {
     kb::SceneObject* button = world().clone(*prefab, &strip->transform());
     if (!button) return;
     button->setName("btnChar" + std::to_string(i));
-    // The shop's button fills in its own name, picture, stats and lock from its index.
-    button->sendMessage("SetupCharButton", i);
+    button->setActive(true);  // the template may sit switched off
+    // The shop's button fills in its own name, picture, stats and lock from its index (a direct call:
+    // the strip usually sits in a screen that is switched off, where named messages do not arrive).
+    if (auto* portrait = button->getComponent<UICharSelectionPortrait>())
+      portrait->SetupCharButton(i);
+    else
+      kb::logError("UIManager: the fighter button template '{}' has no UICharSelectionPortrait",
+                   prefab->name());
   }
 }
 

@@ -2,7 +2,8 @@
 // UIManager: the level's interface canvas (tagged "UI"). It holds the table of named screens and
 // switches them by name, fades the overlay in whenever a screen is shown, builds the strip of fighter
 // buttons for the character selection, and shows the lift / throw action button in the state the
-// fighter's combat code asks for. One instance survives scene loads; the menu scene removes it.
+// fighter's combat code asks for. The level's instance survives scene loads; a screen manager that
+// belongs to its scene (the menu's) takes over from one kept from an earlier scene.
 
 #include <memory>
 #include <string>
@@ -43,6 +44,10 @@ class UIManager : public kb::Behaviour, public IScreenManager {
   std::vector<kb::Vec4> btnColor{{255, 255, 255, 150}, {255, 220, 90, 255}};
   bool isBtnPickup_Showed = false;
   bool isBtnThrow_Showed = false;
+  /// True (a level's canvas): kept across scene loads, and a later screen manager that also survives
+  /// loads removes itself. False (the menu's): it lives with its scene and, on creation, removes a
+  /// screen manager kept from an earlier scene and becomes the instance.
+  bool survivesSceneLoads = true;
 
   /// Width of one fighter button in the strip, canvas units.
   static constexpr float kCharButtonWidth = 250.0f;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "combat/GameLinks.h"
+#include "game/An_Diamond.h"
 #include "game/GLOBAL_VALUE.h"
 #include "platform/core/Reflect.h"
 #include "platform/core/World.h"
@@ -31,9 +32,8 @@ void DiamondPickup::AddDiamond() {
   const std::int64_t sum = static_cast<std::int64_t>(GLOBAL_VALUE::Diamond()) + DiamondGain;
   GLOBAL_VALUE::Diamond(static_cast<int>(
       std::clamp<std::int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())));
-  // The wallet belongs to the interface; it is reached by its type name when the scene has one.
-  if (const kb::TypeInfo* wallet = kb::TypeRegistry::find("An_Diamond"))
-    if (kb::Component* c = world().findComponent(*wallet)) c->invoke("Update_Diamond");
+  // The scene's wallet label, when it shows one, follows the stored balance.
+  if (An_Diamond* wallet = world().findComponent<An_Diamond>()) wallet->invoke<&An_Diamond::Update_Diamond>();
   GameLinks::PlaySFXAtPosition(pickupSFX, transform().position());
   consume();
 }

@@ -15,7 +15,9 @@
 #include "platform/content/Content.h"
 #include "platform/content/SceneLoader.h"
 #include "platform/ui/UiButton.h"
+#include "platform/ui/UiSlider.h"
 #include "player/PlayerCombat.h"
+#include "ui/HealthBar.h"
 
 using namespace kb;
 
@@ -201,9 +203,19 @@ TEST_F(ReviveLevel, NoVideoReadyGoesStraightToGameOver) {
 TEST_F(ReviveLevel, ASecondDeathInTheSameLevelIsGameOver) {
   startLevel();
   house()->setResult("all", HouseAdResult::Finished);
-  kill();
+  ASSERT_NE(fighter(), nullptr);
+  const Vec3 placed = fighter()->transform().position();
+  kill();  // before the first two-second check of the fighter's ground
   click("WatchVideo");
   ASSERT_GT(runUntil("revived", 4.0), 0.0);
+  ASSERT_NE(fighter(), nullptr);
+  EXPECT_NEAR(fighter()->transform().position().x, placed.x, 0.05f) << "back where it was placed, not at 0";
+  run(2);
+  const HealthBar* bar = nullptr;
+  for (HealthBar* b : w().findComponents<HealthBar>())
+    if (b->isPlayer) bar = b;
+  ASSERT_TRUE(bar && bar->HpSlider);
+  EXPECT_FLOAT_EQ(bar->HpSlider->value, 1.0f) << "the HUD shows the revived fighter's full health";
   runSeconds(3.5);
   kill();
   EXPECT_FALSE(panelOpen()) << "the one revive of the level is used";

@@ -65,7 +65,7 @@ TEST_F(LevelDataTest, TheShippedAssetLoadsCleanAndKeepsItsInvariants) {
   ASSERT_EQ(data->strGameName.size(), 15u);
   EXPECT_EQ(data->strGameName.front(), "G1");
   EXPECT_EQ(data->strGameName.back(), "G15");
-  EXPECT_EQ(data->charData.size(), 2u);
+  EXPECT_EQ(data->charData.size(), 6u);
   EXPECT_EQ(data->enermyData.size(), 4u);
   ASSERT_EQ(data->myReskinJob.size(), 2u);
   EXPECT_EQ(data->myReskinJob[0].myReskin_Job_Setting.CameraPos, 0);
@@ -73,7 +73,7 @@ TEST_F(LevelDataTest, TheShippedAssetLoadsCleanAndKeepsItsInvariants) {
 
   std::set<std::string> prefabNames;
   for (const CharacterData& c : data->charData) prefabNames.insert(c.prefabName());
-  EXPECT_EQ(prefabNames, (std::set<std::string>{"Hero", "Rika"}))
+  EXPECT_EQ(prefabNames, (std::set<std::string>{"Hero", "Rika", "Bruno", "Mei", "Dex", "Vera"}))
       << "distinct fighter names key the purchases";
   for (int variant = 0; variant < 2; ++variant) {
     data->gameSelect = variant;
@@ -88,7 +88,19 @@ TEST_F(LevelDataTest, TheShippedAssetLoadsCleanAndKeepsItsInvariants) {
         tier1 |= (e.Group1 == group || e.Group2 == group) && e.ThongSo_Enemy.Level == 1;
       EXPECT_TRUE(tier1) << "level " << level << " of variant " << variant << " has no tier-1 enemy";
     }
-    for (int b = 0; b < job->playerListLeng; ++b) EXPECT_NE(data->shopCharacter(b), nullptr);
+    std::set<int> offered;
+    std::set<ShopUnlock> kinds;
+    for (int b = 0; b < job->playerListLeng; ++b) {
+      EXPECT_NE(data->shopCharacter(b), nullptr);
+      offered.insert(job->playerList[static_cast<std::size_t>(b)].charName);
+      kinds.insert(job->playerList[static_cast<std::size_t>(b)].unlock());
+    }
+    EXPECT_EQ(offered.size(), data->charData.size()) << "variant " << variant << " offers every fighter";
+    EXPECT_EQ(kinds.size(), 4u) << "variant " << variant
+                                << " has a free, a video, a diamond and a level price";
+    ASSERT_FALSE(job->playerList.empty());
+    EXPECT_EQ(job->playerList[0].charName, 0);
+    EXPECT_EQ(job->playerList[0].unlock(), ShopUnlock::Free) << "the first fighter is the free default";
   }
   EXPECT_EQ(logs.countAtLeast(LogLevel::Warning), 0) << logs.text();
   data->gameSelect = 0;

@@ -11,8 +11,13 @@
 #include "enemies/AreaColliderTrigger.h"
 #include "enemies/EnemyAI.h"
 #include "game/GLOBAL_VALUE.h"
+#include "game/KillBox.h"
+#include "game/LevelData.h"
+#include "platform/content/Content.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/ui/UiImage.h"
 #include "player/PlayerCombat.h"
+#include "ui/UIFader.h"
 #include "ui/UIManager.h"
 
 using namespace kb;
@@ -254,5 +259,42 @@ INSTANTIATE_TEST_SUITE_P(Cases, LevelProgress,
                          [](const ::testing::TestParamInfo<ProgressCase>& i) {
                            return std::string(i.param.name);
                          });
+
+// A fighter falling into a pit of a shipped level: the screen goes black over 0.7 s, the same level loads
+// again, and the screen manager kept across the load fades the new start in.
+TEST_F(LevelFlow, AFighterInAShippedPitFadesOutAndTheLevelStartsAgain) {
+  auto data = Content::of(w()).loadData<LevelData>("LevelData");
+  ASSERT_TRUE(data);
+  KillBox* pit = nullptr;
+  for (const Enemy_Level_Scene& entry : data->myReskinJob.at(0).enemy_Level_Scene) {
+    ASSERT_LT(static_cast<size_t>(entry.sceneName), data->mapData.size());
+    GLOBAL_VALUE::currentLevel(static_cast<int>(&entry - data->myReskinJob[0].enemy_Level_Scene.data()) + 1);
+    ASSERT_TRUE(loadScene(w(), data->mapData[entry.sceneName]));
+    run(2);
+    for (KillBox* k : w().findComponents<KillBox>())
+      if (k->RestartOnPlayerKill) pit = k;
+    if (pit) break;
+  }
+  ASSERT_NE(pit, nullptr) << "some level of the first variant has a pit that restarts it";
+  const std::string scene = w().sceneName();
+  auto* screens = UIManager::instance.get();
+  ASSERT_NE(screens, nullptr);
+  ASSERT_TRUE(screens->UI_fader && screens->UI_fader->img);
+  const int starts = eventCount("levelStart");
+
+  fighter()->transform().setPosition(pit->transform().position());
+  run(3);
+  EXPECT_EQ(eventCount("killBox"), 1);
+  runSeconds(0.35);
+  const float midway = screens->UI_fader->img->color.a;
+  EXPECT_GT(midway, 0.2f) << "the screen darkens while the reload waits";
+  EXPECT_LT(midway, 0.95f);
+  runSeconds(0.5);
+  EXPECT_EQ(w().sceneName(), scene);
+  EXPECT_EQ(eventCount("levelStart"), starts + 1) << "the same level starts once more";
+  ASSERT_NE(fighter(), nullptr) << "with a fighter placed again";
+  runSeconds(1.5);
+  EXPECT_LT(screens->UI_fader->img->color.a, 0.05f) << "and the new start fades in";
+}
 
 }  // namespace

@@ -2,13 +2,18 @@
 
 #include "game/An_Diamond.h"
 #include "game/GLOBAL_VALUE.h"
+#include "game/GlobalPlayerData.h"
 #include "game/LevelData.h"
 #include "game/Master.h"
 #include "platform/content/SceneLoader.h"
+#include "platform/input/InputScript.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/UiButton.h"
+#include "platform/ui/UiRect.h"
 #include "platform/ui/UiText.h"
 #include "testing/HeadlessWorld.h"
+#include "ui/MenuNavigation.h"
+#include "ui/UICharSelectionPortrait.h"
 #include "ui/UILevelbutton.h"
 #include "ui/UIManager.h"
 
@@ -23,6 +28,18 @@ class MenuScene : public test::HeadlessWorld {
     world.reset();
     Master::reset();
     SettingsStore::setShared(std::move(m_previous));
+  }
+  /// Presses and releases an input script line's key or button ("return", "joystick button 0").
+  void press(const std::string& key) {
+    ASSERT_TRUE(queueScriptCommand("key down " + key, nullptr)) << key;
+    step();
+    ASSERT_TRUE(queueScriptCommand("key up " + key, nullptr)) << key;
+    step();
+  }
+  bool showing(const std::string& screen) {
+    SceneObject* panel =
+        UIManager::instance.get() ? UIManager::instance.get()->GetPanel_by_Name(screen) : nullptr;
+    return panel && panel->activeSelf();
   }
   UiButton* levelButton(int n) {
     SceneObject* o = w().findObject("btnLevel" + std::to_string(n));
@@ -39,6 +56,10 @@ TEST_F(MenuScene, ShowsTheWalletAndTheReachedLevelsAndItsButtonsStartTheChosenLe
   ASSERT_TRUE(loadBuildIndex(w(), 1));
   step(2);
   ASSERT_EQ(activeSceneName(w()), "Menu");
+  ASSERT_NE(UIManager::instance.get(), nullptr);
+  EXPECT_EQ(levelButton(1), nullptr) << "the level selection waits behind the title and the shop";
+  UIManager::instance.get()->ShowMenu("LevelSelection", true);
+  step(2);
   An_Diamond* wallet = An_Diamond::instance.get();
   ASSERT_NE(wallet, nullptr);
   EXPECT_EQ(wallet->txtDiamond.get()->text, ": 25");
@@ -61,6 +82,56 @@ TEST_F(MenuScene, ShowsTheWalletAndTheReachedLevelsAndItsButtonsStartTheChosenLe
   EXPECT_EQ(logs.countAtLeast(LogLevel::Error), 0) << logs.text();
 }
 
+TEST_F(MenuScene, KeysAndThePadWalkFromTheTitleThroughTheShopToALevelAndBack) {
+  GLOBAL_VALUE::levelReach(2);
+  ASSERT_TRUE(loadBuildIndex(w(), 1));
+  step(2);
+  ASSERT_TRUE(showing("Title"));
+  press("return");
+  ASSERT_TRUE(showing("CharacterSelection")) << "RETURN on the title plays";
+  EXPECT_FALSE(showing("Title"));
+  step();
+  auto* first = w().findObject("btnChar0")->getComponent<UICharSelectionPortrait>();
+  EXPECT_TRUE(first->Selected) << "with keys, the first fighter is chosen";
+  EXPECT_EQ(GlobalPlayerData::Player1Prefab.get(), first->PlayerPrefab.get());
+  press("escape");
+  ASSERT_TRUE(showing("Title")) << "ESC goes back";
+  press("return");
+  ASSERT_TRUE(showing("CharacterSelection"));
+  EXPECT_FALSE(showing("LevelSelection")) << "the press that opened the shop does not continue it";
+  press("c");
+  ASSERT_TRUE(showing("LevelSelection")) << "any fight key continues from the shop";
+  step(2);
+  press("escape");
+  ASSERT_TRUE(showing("CharacterSelection"));
+  press("joystick button 0");
+  ASSERT_TRUE(showing("LevelSelection")) << "the pad's jump button continues";
+  step(2);
+  auto* nav = UIManager::instance.get()->GetPanel_by_Name("LevelSelection")->getComponent<MenuNavigation>();
+  ASSERT_NE(nav, nullptr);
+  EXPECT_EQ(nav->focused, 0);
+  ASSERT_TRUE(queueScriptCommand("axis \"Joypad Left-Right\" 1", nullptr));
+  step(4);  // held: one step
+  ASSERT_TRUE(queueScriptCommand("axis \"Joypad Left-Right\" off", nullptr));
+  step();
+  EXPECT_EQ(nav->focused, 1) << "one push of the stick, one step";
+  ASSERT_NE(nav->focusFrame.get(), nullptr);
+  EXPECT_TRUE(nav->focusFrame.get()->object().activeSelf());
+  EXPECT_EQ(nav->focusFrame.get()->rect().center(),
+            levelButton(2)->object().getComponent<UiRect>()->rect().center());
+  press("right");
+  EXPECT_EQ(nav->focused, 2);
+  press("return");
+  EXPECT_FALSE(SettingsStore::shared().hasKey("currentLevel")) << "level 3 is locked";
+  press("left");
+  press("return");
+  EXPECT_EQ(GLOBAL_VALUE::currentLevel(), 2);
+  simulate(0.6);
+  step();
+  EXPECT_EQ(activeSceneName(w()), *Master::instance.get()->myLevelData->levelSceneName(2));
+  EXPECT_EQ(logs.countAtLeast(LogLevel::Error), 0) << logs.text();
+}
+
 TEST_F(MenuScene, TheEndScreensMenuButtonLeadsBackToTheMenu) {
   ASSERT_TRUE(loadScene(w(), "Level1"));
   step(2);
@@ -80,7 +151,14 @@ TEST_F(MenuScene, TheEndScreensMenuButtonLeadsBackToTheMenu) {
   EXPECT_EQ(activeSceneName(w()), "Menu");
   EXPECT_FLOAT_EQ(w().clock().timeScale(), 1.0f);
   step();
-  EXPECT_TRUE(w().findComponents<UIManager>().empty()) << "the level's canvas is gone in the menu";
+  EXPECT_EQ(w().findWithTag("UI"), nullptr) << "the level's canvas is gone in the menu";
+  ASSERT_EQ(w().findComponents<UIManager>().size(), 1u);
+  UIManager* menu_ = UIManager::instance.get();
+  ASSERT_NE(menu_, nullptr) << "the menu's own screen manager serves it";
+  EXPECT_FALSE(menu_->survivesSceneLoads);
+  ASSERT_NE(menu_->GetPanel_by_Name("Title"), nullptr);
+  EXPECT_TRUE(menu_->GetPanel_by_Name("Title")->activeSelf());
+  EXPECT_EQ(logs.countAtLeast(LogLevel::Error), 0) << logs.text();
 }
 
 }  // namespace

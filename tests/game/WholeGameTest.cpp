@@ -1,5 +1,7 @@
-// The whole game headless: start-up, the menu, a level chosen and won by the bot, then a restart of
-// the process (a new world and the store read back from its file) that finds everything as it was.
+// The whole game headless, played with taps: start-up, the menu, a fighter bought and chosen in the
+// shop, a level chosen and won by the bot, the next level lost and the end screen's way back to the
+// menu, then a restart of the process (a new world and the store read back from its file) that finds
+// everything as it was.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,16 +10,24 @@
 #include <fstream>
 
 #include "bot/FighterBot.h"
+#include "combat/HealthSystem.h"
 #include "game/An_Diamond.h"
 #include "game/GLOBAL_VALUE.h"
+#include "game/LevelData.h"
 #include "game/LevelFixture.h"
+#include "platform/content/Content.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiText.h"
+#include "testing/Taps.h"
+#include "ui/UICharSelectionPortrait.h"
 #include "ui/UILevelbutton.h"
+#include "ui/UIManager.h"
 
 using namespace kb;
 
 namespace {
+
+const std::string SHOP = "Menu/CharacterSelection";
 
 class WholeGame : public test::LevelFixture {
  protected:
@@ -35,6 +45,60 @@ class WholeGame : public test::LevelFixture {
     SettingsStore::setShared(SettingsStore::open(m_dir));
     world = std::make_unique<World>(WorldConfig{1, true});
   }
+  struct Offer {
+    int button = -1;  // the shop button's index (btnChar<button>)
+    int price = 0;
+    std::string prefab;
+  };
+  /// The first fighter of the active variant priced in diamonds; without one, the variant's first
+  /// fighter priced at `fallbackPrice` in this world's copy of the data (before the shop reads it).
+  Offer diamondFighter(int fallbackPrice) {
+    auto data = Content::of(w()).loadData<LevelData>("LevelData");
+    if (!data || !data->activeReskinJob()) return {};
+    auto& list = data->myReskinJob[static_cast<std::size_t>(data->gameSelect)].playerList;
+    std::size_t pick = 0;
+    bool priced = false;
+    for (std::size_t i = 0; i < list.size() && !priced; ++i)
+      if (list[i].shopCost > 0 && list[i].shopCost != UICharSelectionPortrait::kVideoPrice) {
+        pick = i;
+        priced = true;
+      }
+    if (list.empty()) return {};
+    if (!priced) list[pick].shopCost = fallbackPrice;
+    const CharacterData* c = data->shopCharacter(static_cast<int>(pick));
+    if (!c || !c->Prefab.get()) return {};
+    return {static_cast<int>(pick), list[pick].shopCost, c->Prefab.get()->name()};
+  }
+  /// Taps the object (a path from a root object, or a name) and runs `seconds`.
+  void tap(SceneObject* target, double seconds = 0.3) {
+    ASSERT_TRUE(test::queueTap(w(), target));
+    runSeconds(seconds);
+  }
+  void tap(const std::string& where, double seconds = 0.3) {
+    SceneObject* o =
+        where.find('/') == std::string::npos ? w().findObject(where) : test::findPath(w(), where);
+    ASSERT_NE(o, nullptr) << where;
+    tap(o, seconds);
+  }
+  bool showing(const std::string& screen) {
+    UIManager* ui = UIManager::instance.get();
+    SceneObject* panel = ui ? ui->GetPanel_by_Name(screen) : nullptr;
+    return panel && panel->activeSelf();
+  }
+  std::string textOf(const std::string& path) {
+    SceneObject* o = test::findPath(w(), path);
+    auto* t = o ? o->getComponent<UiText>() : nullptr;
+    return t ? t->text : std::string("<no text at ") + path + ">";
+  }
+  std::string walletText() {
+    An_Diamond* wallet = An_Diamond::instance.get();
+    return wallet && wallet->txtDiamond ? wallet->txtDiamond.get()->text : std::string("<no wallet>");
+  }
+  /// The template the fighter in the level was made from (its clone carries the template's name).
+  std::string fighterTemplateName() {
+    SceneObject* f = w().findWithTag("Player");
+    return f ? f->name() : std::string();
+  }
   UiButton* levelButton(int n) {
     SceneObject* o = w().findObject("btnLevel" + std::to_string(n));
     return o ? o->getComponent<UiButton>() : nullptr;
@@ -43,17 +107,47 @@ class WholeGame : public test::LevelFixture {
   std::filesystem::path m_dir;
 };
 
-TEST_F(WholeGame, FromStartUpThroughTheMenuToAWonLevelAndBackAfterARestart) {
-  GLOBAL_VALUE::Diamond(40);
+TEST_F(WholeGame, TappedFromStartUpThroughTheShopToAWonLevelAndBackAfterARestart) {
+  // The fighter to buy: the active variant's first one priced in diamonds. A roster with none gets its
+  // first fighter priced here, in this run's copy of the data, so the purchase always has a fighter.
+  const Offer offer = diamondFighter(30);
+  ASSERT_GE(offer.button, 0) << "the variant lists no fighter";
+  const int start = offer.price + 25;
+  GLOBAL_VALUE::Diamond(start);
   GLOBAL_VALUE::Volume_Music(0.25f);
   ASSERT_TRUE(loadBuildIndex(w(), 0));
   run(60 * 5 + 30);
   ASSERT_EQ(activeSceneName(w()), "Menu");
-  ASSERT_NE(levelButton(1), nullptr);
-  EXPECT_EQ(An_Diamond::instance.get()->txtDiamond.get()->text, ": 40");
-  levelButton(1)->Click();
-  run(45);
+  runSeconds(1.5);  // the title fades in
+  EXPECT_EQ(walletText(), An_Diamond::labelFor(start));
+  tap("Menu/Title/Buttons/Play");
+  ASSERT_TRUE(showing("CharacterSelection"));
+
+  SceneObject* card = w().findObject("btnChar" + std::to_string(offer.button));
+  ASSERT_NE(card, nullptr);
+  auto* fighter = card->getComponent<UICharSelectionPortrait>();
+  ASSERT_EQ(fighter->lockStatus, LockStatus::Lock_Diamonds);
+  tap(card);
+  EXPECT_FALSE(fighter->Selected) << "a locked fighter cannot be chosen";
+  tap(card->findChild("Diamond"), 0.8);  // the pop-up rises
+  EXPECT_EQ(textOf("Panels/PopUps/Box/CharDiamond/Text"), std::to_string(offer.price));
+  tap("Panels/PopUps/Box/CharDiamond/Action", 0.8);  // BUY; the pop-up sinks and goes
+  EXPECT_EQ(GLOBAL_VALUE::Diamond(), start - offer.price);
+  EXPECT_EQ(walletText(), An_Diamond::labelFor(start - offer.price));
+  EXPECT_TRUE(GLOBAL_VALUE::isBought(offer.prefab));
+  EXPECT_EQ(fighter->lockStatus, LockStatus::noLock);
+  EXPECT_FALSE(test::findPath(w(), "Panels/Background")->activeSelf())
+      << "the backdrop leaves with the pop-up";
+  tap(card);
+  EXPECT_TRUE(fighter->Selected);
+  ASSERT_NE(GlobalPlayerData::Player1Prefab.get(), nullptr);
+  EXPECT_EQ(GlobalPlayerData::Player1Prefab.get()->name(), offer.prefab);
+  tap(SHOP + "/Continue");
+  ASSERT_TRUE(showing("LevelSelection"));
+  tap("btnLevel1", 1.0);
   ASSERT_EQ(activeSceneName(w()), "Level1");
+  ASSERT_NE(w().findWithTag("Player"), nullptr);
+  EXPECT_EQ(fighterTemplateName(), offer.prefab) << "the bought fighter fights";
 
   FighterBot bot;
   for (int frame = 0; frame < 60 * 300 && GLOBAL_VALUE::levelReach() < 2; ++frame) {
@@ -64,19 +158,69 @@ TEST_F(WholeGame, FromStartUpThroughTheMenuToAWonLevelAndBackAfterARestart) {
   EXPECT_EQ(eventValues("levelComplete"), (std::vector<std::string>{"1"}));
   EXPECT_EQ(eventCount("gameOver"), 0);
   const int balance = GLOBAL_VALUE::Diamond();
-  EXPECT_GE(balance, 40) << "diamonds picked up on the way are added, none lost";
+  EXPECT_GE(balance, start - offer.price) << "diamonds picked up on the way are added, none lost";
+
+  // Level 2 follows; the fighter falls there, declines the revive and goes back to the menu.
+  runSeconds(1.0);
+  ASSERT_NE(activeSceneName(w()), "Level1");
+  SceneObject* hero = w().findWithTag("Player");
+  ASSERT_NE(hero, nullptr);
+  hero->getComponent<HealthSystem>()->SubstractHealth(100000);
+  runSeconds(0.5);
+  if (SceneObject* no = w().findObject("NoThanks"); no && no->activeInHierarchy()) tap(no);
+  for (int frame = 0; frame < 60 * 15 && eventCount("finalMenu") == 0; ++frame) run(1);
+  ASSERT_EQ(eventValues("finalMenu"), (std::vector<std::string>{"GameOver"}));
+  runSeconds(1.5);  // the screen's fade
+  tap("UI/GameOver/Menu", 1.0);
+  ASSERT_EQ(activeSceneName(w()), "Menu");
+  runSeconds(1.5);
+  EXPECT_EQ(w().findWithTag("UI"), nullptr) << "the level's canvas stayed behind";
+  ASSERT_TRUE(showing("Title"));
+  EXPECT_EQ(walletText(), An_Diamond::labelFor(balance));
 
   restart();
   ASSERT_TRUE(loadBuildIndex(w(), 1));
-  run(2);
+  runSeconds(1.5);
   ASSERT_EQ(activeSceneName(w()), "Menu");
   EXPECT_EQ(GLOBAL_VALUE::Diamond(), balance);
   EXPECT_FLOAT_EQ(GLOBAL_VALUE::Volume_Music(), 0.25f);
-  EXPECT_EQ(An_Diamond::instance.get()->txtDiamond.get()->text, An_Diamond::labelFor(balance));
+  EXPECT_EQ(walletText(), An_Diamond::labelFor(balance));
+  tap("Menu/Title/Buttons/Play");
+  card = w().findObject("btnChar" + std::to_string(offer.button));
+  ASSERT_NE(card, nullptr);
+  fighter = card->getComponent<UICharSelectionPortrait>();
+  EXPECT_EQ(fighter->lockStatus, LockStatus::noLock) << "the purchase is kept";
+  EXPECT_TRUE(fighter->Selected) << "and the fighter chosen last is chosen again";
+  ASSERT_NE(GlobalPlayerData::Player1Prefab.get(), nullptr);
+  EXPECT_EQ(GlobalPlayerData::Player1Prefab.get()->name(), offer.prefab);
+  tap(SHOP + "/Continue");
   ASSERT_NE(levelButton(2), nullptr);
   EXPECT_TRUE(levelButton(2)->object().getComponent<UILevelbutton>()->isEnable)
       << "the reached level is open";
   EXPECT_FALSE(levelButton(3)->object().getComponent<UILevelbutton>()->isEnable);
+  EXPECT_EQ(logs.countAtLeast(LogLevel::Error), 0) << logs.text();
+}
+
+TEST_F(WholeGame, APurchaseTheBalanceCannotPayIsRefusedAndChangesNothing) {
+  const Offer offer = diamondFighter(30);
+  ASSERT_GE(offer.button, 0);
+  GLOBAL_VALUE::Diamond(offer.price - 1);
+  ASSERT_TRUE(loadBuildIndex(w(), 1));
+  runSeconds(1.5);
+  tap("Menu/Title/Buttons/Play");
+  SceneObject* card = w().findObject("btnChar" + std::to_string(offer.button));
+  ASSERT_NE(card, nullptr);
+  tap(card->findChild("Diamond"), 0.8);
+  tap("Panels/PopUps/Box/CharDiamond/Action", 0.8);
+  EXPECT_EQ(GLOBAL_VALUE::Diamond(), offer.price - 1);
+  EXPECT_FALSE(GLOBAL_VALUE::isBought(offer.prefab));
+  EXPECT_EQ(card->getComponent<UICharSelectionPortrait>()->lockStatus, LockStatus::Lock_Diamonds);
+  EXPECT_TRUE(test::findPath(w(), "Panels/PopUps/Box/CharDiamond")->activeInHierarchy())
+      << "the pop-up stays";
+  tap("Panels/PopUps/Box/CharDiamond/Close", 0.8);
+  tap(card);
+  EXPECT_FALSE(card->getComponent<UICharSelectionPortrait>()->Selected);
+  EXPECT_EQ(walletText(), An_Diamond::labelFor(offer.price - 1));
 }
 
 TEST_F(WholeGame, ACorruptStoreFileOnStartUpNeverCrashesTheGame) {
@@ -93,7 +237,12 @@ TEST_F(WholeGame, ACorruptStoreFileOnStartUpNeverCrashesTheGame) {
   run(60 * 5 + 30);
   EXPECT_EQ(activeSceneName(w()), "Menu");
   EXPECT_GE(GLOBAL_VALUE::Diamond(), 0);
-  EXPECT_NE(levelButton(1), nullptr) << "the first level is always playable";
+  runSeconds(1.5);
+  tap("Menu/Title/Buttons/Play");
+  tap(SHOP + "/Continue");
+  ASSERT_NE(levelButton(1), nullptr);
+  EXPECT_TRUE(levelButton(1)->object().getComponent<UILevelbutton>()->isEnable)
+      << "the first level is always playable";
 }
 
 }  // namespace

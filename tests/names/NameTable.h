@@ -70,20 +70,15 @@ inline constexpr std::array kNameTable = {
   NameRow{K::Type,      "PlayerMovement", "PlayerMovement", A::None,  "EnemyActions::ATTACK"},
   NameRow{K::Field,     "PlayerMovement", "jumpInProgress", A::None,  "EnemyActions::ATTACK"},
 
-  // The game manager's camera style, read by the camera.
-  NameRow{K::Type,      "GameManager",     "GameManager",           A::None, "CameraFollow::cameraStyle"},
-  NameRow{K::Field,     "GameManager",     "CameraPos",             A::None, "CameraFollow::cameraStyle"},
-  // The level's services of subsystems still to come, reached by name until they are in the game.
+  // The sound manager sees a running level by its game manager (which depends on the sound manager).
+  NameRow{K::Type,      "GameManager",     "GameManager",           A::None, "SoundManager::onFirstFrame"},
+  // The hint hand, reached by name from the wave system (the hint lives in the interface).
   NameRow{K::Type,      "HandPointer",     "HandPointer",           A::None, "EnemyWaveSystem (the hint)"},
   NameRow{K::Operation, "HandPointer",     "ActivateHandPointer",   A::None, "EnemyWaveSystem::UpdateAreaColliders"},
   NameRow{K::Operation, "HandPointer",     "DeActivateHandPointer", A::None, "EnemyWaveSystem::StartNewWave"},
   // The screen manager asks each fighter button it clones to fill itself in from its index.
-  NameRow{K::Message,   "UICharSelectionPortrait", "SetupCharButton", A::Int, "UIManager::CharBTN_Create"},
   NameRow{K::Type,      "AdsManager",      "AdsManager",            A::None, "GameManager::Check_Function_Needed"},
 
-  // The diamond wallet, refreshed by the diamond pickup.
-  NameRow{K::Type,      "An_Diamond",      "An_Diamond",            A::None, "DiamondPickup::AddDiamond"},
-  NameRow{K::Operation, "An_Diamond",      "Update_Diamond",        A::None, "DiamondPickup::AddDiamond"},
   // The reward of a finished video that belongs to the shop (the wallet's is a direct call).
   NameRow{K::Type,      "UICharSelectionPortrait", "UICharSelectionPortrait", A::None, "AdsManager::GrantReward"},
   NameRow{K::Operation, "UICharSelectionPortrait", "Unclock_me",   A::None, "AdsManager::GrantReward"},

@@ -209,9 +209,11 @@ const DrawList& RenderSystem::collect(World& world) {
     m_view = cam->view(viewport);
     cam->applyTo(m_env);
   } else {
-    if (!m_warnedNoCamera)
+    // A scene of interface only (the menu) has nothing for a camera to see; say it where meshes wait.
+    if (!m_warnedNoCamera && (!m_dynamic.empty() || !m_static.empty())) {
       logWarning("RENDER: no camera in scene '{}', drawing from a default view", world.sceneName());
-    m_warnedNoCamera = true;
+      m_warnedNoCamera = true;
+    }
     m_view = CameraView{};
     m_view.viewport = viewport;
     m_view.position = Vec3(0, 3, -9);

@@ -161,6 +161,9 @@ TEST_F(RenderSystemTest, StaticBatchIsRebuiltWhenItsRenderersChange) {
 TEST_F(RenderSystemTest, MainCameraIsTheTaggedOneAndLightShapesTheEnvironment) {
   LogCapture quiet;
   rs().collect(w());
+  EXPECT_EQ(quiet.count("no camera"), 0) << "nothing to draw (an interface-only scene): nothing to say";
+  renderer("Crate", {0, 0, 0}, false);
+  rs().collect(w());
   EXPECT_EQ(quiet.count("no camera"), 1);
   rs().collect(w());
   EXPECT_EQ(quiet.count("no camera"), 1) << "said once";
