@@ -46,10 +46,11 @@ ENEMY_Z = [-1.1, 1.0, 0.0, -0.6, 1.4, -1.4, 0.5, -0.2]  # depth of the enemies o
 # deadly bottom). The scenery style names a function of the [SECTION] Scenery below.
 # pits: ("gaps", n) opens a pit in every n-th gap between waves; ("fights", k) also one under every k-th
 # wave's fight from the map's third level on; length: a pit's length along x.
+# groups: the enemy group of each of the six levels (which kinds fill the tiers, LevelData's catalogue).
 # health: a health pickup before every n-th wave (and always one before the last).
 # attackers: how many enemies engage at once, for levels 1-2, 3-4, 5-6 of the map.
 MAPS = [
-    dict(key="street", title="Day street", style="street", music="DayStreet", group=0,
+    dict(key="street", title="Day street", style="street", music="DayStreet", groups=(0, 0, 0, 1, 1, 1),
          sky=("#5b93e6", "#d3e2ee", "#9aa0aa"), fog=(20, 85), sun=("#fff0d2", 1.0, (50, 145, 0)),
          amb=("#8ea4c8", "#5c5650"), ground=("#3b3d44", "#e8dfb8"), walk="#a89f92", edge="#8a8c90",
          fronts=["#b86b4f", "#7fa39a", "#d8b56e", "#8b7fae", "#c4866a"], window=("#2e3e52", None),
@@ -62,7 +63,7 @@ MAPS = [
                  "112 1122 122 22",
                  "1122 1222 1122 222",
                  "1122 1222 1223 22B"]),
-    dict(key="alley", title="Dusk alley", style="alley", music="DuskAlley", group=0,
+    dict(key="alley", title="Dusk alley", style="alley", music="DuskAlley", groups=(1, 1, 1, 2, 2, 2),
          sky=("#4a3a78", "#f29a62", "#6a4a56"), fog=(14, 62), sun=("#ffb77a", 0.9, (22, 118, 0)),
          amb=("#a27ca8", "#4a3438"), ground=("#3a3338", None), walk="#5e5050", edge="#6e605c",
          fronts=["#7a3f36", "#6a3a30", "#8c5a3c", "#5a4a4e", "#6e3a46"], window=("#2e2228", "#ffb35a"),
@@ -75,7 +76,7 @@ MAPS = [
                  "1222 1223 2233 22",
                  "1222 2223 2233 223",
                  "1222 2233 2233 23B"]),
-    dict(key="docks", title="Night docks", style="docks", music="NightDocks", group=1,
+    dict(key="docks", title="Night docks", style="docks", music="NightDocks", groups=(2, 2, 2, 2, 3, 3),
          sky=("#0c1630", "#2a4670", "#141c2c"), fog=(14, 60), sun=("#9ec4ff", 0.75, (38, 200, 0)),
          amb=("#4a6aa8", "#1c2434"), ground=("#2e3238", "#c8a640"), walk="#4c525c", edge="#6a5a40",
          fronts=["#2c4a6e", "#6e2c2c", "#2c6e4a", "#8a6a2a", "#3a3a5a"], window=("#182030", "#ffe08a"),
@@ -88,7 +89,7 @@ MAPS = [
                  "2223 2233 2333 223",
                  "2223 2233 22333 233",
                  "2223 22333 22333 33B"]),
-    dict(key="subway", title="Subway platform", style="subway", music="Subway", group=1,
+    dict(key="subway", title="Subway platform", style="subway", music="Subway", groups=(3, 3, 3, 3, 3, 3),
          sky=("#060a08", "#1c3a2c", "#0a120e"), fog=(12, 48), sun=("#e8fff0", 0.8, (78, 170, 0)),
          amb=("#7aa890", "#2a3a32"), ground=("#8a948e", "#e8c020"), walk="#5a6660", edge="#e8c020",
          fronts=["#cfd8c8", "#b8c8b0", "#d8d2b8"], window=None,
@@ -101,7 +102,7 @@ MAPS = [
                  "2233 2333 22333 233",
                  "2233 22333 23333 333",
                  "2233 22333 23333 333B"]),
-    dict(key="rooftop", title="Rooftop at sunset", style="rooftop", music="Rooftop", group=1,
+    dict(key="rooftop", title="Rooftop at sunset", style="rooftop", music="Rooftop", groups=(3, 3, 4, 4, 4, 4),
          sky=("#3a2a6a", "#ff9a5a", "#6a3a5a"), fog=(18, 80), sun=("#ffa860", 1.0, (12, 100, 0)),
          amb=("#b08ab8", "#4a3040"), ground=("#4a4446", "#8a8078"), walk="#6a5e5a", edge="#9a8a80",
          fronts=["#5a4a5e", "#6a5048", "#4a4a5e", "#7a5a4a"], window=("#2a2030", "#ffc070"),
@@ -116,8 +117,9 @@ MAPS = [
                  "23333 33333 3333B 33B"]),
 ]
 
-# The enemy groups of LevelData (enemyGroup names, by index) and the music clips (musicClip, by index).
-GROUPS = ["Streets", "Harbour"]
+# The enemy groups of LevelData (enemyGroup names, by index; the enemy catalogue says which kinds stand
+# in which group, tools/make-enemy-templates.py) and the music clips (musicClip, by index).
+GROUPS = ["Corner boys", "Street gang", "Dock crew", "Night crew", "The Kingpin's men"]
 MUSIC = ["DayStreet", "DuskAlley", "NightDocks", "Subway", "Rooftop"]
 MUSIC_NAMES = {"DayStreet": "Day Street", "DuskAlley": "Dusk Alley", "NightDocks": "Night Docks",
                "Subway": "Subway", "Rooftop": "Rooftop"}
@@ -700,7 +702,7 @@ def level_lists():
         wrapped("musicID", quoted("M%02d" % (i + 1) for i in range(len(MUSIC))), 4) + ","])
     for v, levels in enumerate(VARIANTS):
         rows = ['{"sceneName": %d, "enemyGroup": %d, "music": %d}' % (
-            level_number(m, k) - 1, MAPS[m]["group"], MUSIC.index(MAPS[m]["music"])) for m, k in levels]
+            level_number(m, k) - 1, MAPS[m]["groups"][k - 1], MUSIC.index(MAPS[m]["music"])) for m, k in levels]
         blocks["levels of variant %d" % v] = wrapped("enemy_Level_Scene", rows, 7)
     return blocks
 

@@ -168,14 +168,14 @@ def settings_screen():
 def title_screen():
     path = MENU + "/Title"
     settings = settings_button()
-    settings["components"][0] = ui.rect((0, -190), (460, 140))
-    buttons = [button("Play", "PLAY", (0, 0), (560, 170), ui.GREEN, (MENU, "ShowMenu", "CharacterSelection"),
+    settings["components"][0] = ui.rect((0, -150), (460, 130))
+    buttons = [button("Play", "PLAY", (0, 30), (560, 170), ui.GREEN, (MENU, "ShowMenu", "CharacterSelection"),
                       ("Navigation", "PlaySoundButtonStart"), font_size=90, icon="IconPlay"), settings]
     return screen("Title", navigation(path, items=path + "/Buttons"), children=[
         ui.obj("Title", ui.rect((0, 260), (1600, 260)), ui.text("KERBSIDE", 240, "BebasNeue", ui.GOLD, outline=6)),
         ui.obj("Subtitle", ui.rect((0, 110), (1600, 80)), ui.text("Clear the street, one block at a time.", 48)),
         ui.obj("Buttons", ui.rect((0, -150), (600, 400)), children=buttons),
-        ui.obj("Keys", ui.rect((0, -380), (1600, 60)),
+        ui.obj("Keys", ui.rect((0, -400), (1600, 60)),
                ui.text("ARROWS choose    RETURN or C confirm    ESC back", 34, color=[0.7, 0.74, 0.85, 1])),
         focus_frame(),
     ])
@@ -215,17 +215,17 @@ def fighter_button():
                   children=[
                       ui.obj("Border", ui.rect(stretch=0), ui.image([0.35, 0.4, 0.55, 1], "RoundedOutline", sliced=True,
                                                                     scale=0.8, hit=False)),
-                      ui.obj("PicBack", ui.rect((0, 165), (210, 230)), ui.image([0.16, 0.2, 0.3, 1], "Rounded", sliced=True,
+                      ui.obj("PicBack", ui.rect((0, 158), (226, 272)), ui.image([0.16, 0.2, 0.3, 1], "Rounded", sliced=True,
                                                                               scale=0.6, hit=False)),
                       # The fighter's picture; a fighter without one shows this stand-in.
-                      ui.obj("Pic", ui.rect((0, 165), (150, 150)), ui.image([0.9, 0.6, 0.3, 1], "IconFist", hit=False,
+                      ui.obj("Pic", ui.rect((0, 158), (220, 266)), ui.image([1, 1, 1, 1], "IconFist", hit=False,
                                                                           preserve=True)),
-                      ui.obj("Name", ui.rect((0, 10), (240, 70)), ui.text("FIGHTER", 56, "BebasNeue")),
+                      ui.obj("Name", ui.rect((0, -10), (240, 60)), ui.text("FIGHTER", 52, "BebasNeue")),
                       ui.obj("Stats", ui.rect((0, -100), (230, 130)), children=[
                           rating("Power", "POWER", 40), rating("Speed", "SPEED", 0), rating("Jump", "JUMP", -40)]),
                       ui.obj("Lock", ui.rect(stretch=0), ui.image([0.02, 0.03, 0.06, 0.62], "Rounded", sliced=True, scale=0.8,
                                                                   hit=False),
-                             children=[ui.obj("Icon", ui.rect((0, 165), (110, 110)),
+                             children=[ui.obj("Icon", ui.rect((0, 158), (110, 110)),
                                               ui.image([1, 1, 1, 0.9], "IconLock", hit=False, preserve=True))],
                              active=False),
                       lock_button("Video", (0, -225), ui.BLUE, "btnViewAdClick",
@@ -248,7 +248,7 @@ def shop_screen():
                       ui.obj("Caption", ui.rect((0, 420), (1400, 110)), ui.text("CHOOSE YOUR FIGHTER", 84, "BebasNeue",
                                                                                  ui.GOLD, outline=3)),
                       # The screen manager sizes the strip for the variant's fighters and fills it.
-                      ui.obj("Strip", ui.rect((0, 20), (1680, 600)),
+                      ui.obj("Strip", ui.rect((0, 40), (1680, 600)),
                              {"type": "UiGridLayout", "fields": {"cellSize": [250, 600], "spacing": [30, 0],
                                                                  "childAlignment": "Center"}}),
                       back_button("Title"),

@@ -24,8 +24,8 @@ float flatDistance(const kb::Vec3& a, const kb::Vec3& b) {
   return glm::length(kb::Vec2(a.x - b.x, a.z - b.z));
 }
 
-// A closed gate or a wall (solid bounds on the Default layer) between the fighter and the item: walking
-// at it would only press the fighter against the bound until the gate opens.
+// An item behind a wall or a closed gate (bounds on the Default layer) cannot be walked to: the bot
+// would press against the gate for ever while the wave before it waits.
 bool walledOff(kb::World& w, const kb::Vec3& from, const kb::Vec3& to) {
   const kb::Vec3 a(from.x, 1.0f, from.z), b(to.x, 1.0f, to.z);
   const float d = glm::length(b - a);

@@ -12,7 +12,7 @@
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiLayoutGroup.h"
 #include "platform/ui/UiRect.h"
-#include "player/InputManager.h"
+#include "player/FighterKeys.h"
 #include "ui/Panel_Fly_Controler.h"
 
 KB_DEFINE_COMPONENT(MenuNavigation, "MenuNavigation")
@@ -134,14 +134,10 @@ void MenuNavigation::onFrame() {
     }
   }
   const kb::Input& in = kb::Input::instance();
-  // The player's keys: the input manager's (remapped by the key file), else the usual ones.
-  struct Keys {
-    kb::Key left = kb::Key::Left, right = kb::Key::Right, up = kb::Key::Up, down = kb::Key::Down;
-    kb::Key punch = kb::Key::C, jump = kb::Key::Space;
-    kb::Key padJump = kb::Key::JoystickButton0, padPunch = kb::Key::JoystickButton2;
-  } k;
-  if (const InputManager* im = world().findComponent<InputManager>())
-    k = {im->Left, im->Right, im->Up, im->Down, im->PunchKey, im->JumpKey, im->JoypadJump, im->JoypadPunch};
+  // The player's keys (as remapped on the settings screen); the arrows and the d-pad always move too.
+  const auto key = [&](const char* field, kb::Key arrow, kb::Key dpad) {
+    return in.keyPressed(FighterKeys::key(field)) || in.keyPressed(arrow) || in.keyPressed(dpad);
+  };
   if (in.keyPressed(kb::Key::Escape) || in.keyPressed(kb::Key::Backspace) ||
       in.keyPressed(kb::Key::JoystickButton1)) {
     Back();
@@ -149,15 +145,16 @@ void MenuNavigation::onFrame() {
   }
   if (popUpOpen()) return;
   int dx = 0, dy = 0;
-  if (in.keyPressed(k.left)) dx = -1;
-  if (in.keyPressed(k.right)) dx = 1;
-  if (in.keyPressed(k.up)) dy = -1;
-  if (in.keyPressed(k.down)) dy = 1;
+  if (key("Left", kb::Key::Left, kb::Key::JoystickButton13)) dx = -1;
+  if (key("Right", kb::Key::Right, kb::Key::JoystickButton14)) dx = 1;
+  if (key("Up", kb::Key::Up, kb::Key::JoystickButton11)) dy = -1;
+  if (key("Down", kb::Key::Down, kb::Key::JoystickButton12)) dy = 1;
   if (dx == 0) dx = stickStep(in.axis(kb::kAxisJoypadLeftRight), m_stickX);
   if (dy == 0) dy = -stickStep(in.axis(kb::kAxisJoypadUpDown), m_stickY);  // the stick's up is +1
   if (dx != 0 || dy != 0) MoveFocus(dx, dy);
-  if (in.keyPressed(kb::Key::Return) || in.keyPressed(kb::Key::KeypadEnter) || in.keyPressed(k.punch) ||
-      in.keyPressed(k.jump) || in.keyPressed(k.padJump) || in.keyPressed(k.padPunch)) {
+  if (in.keyPressed(kb::Key::Return) || in.keyPressed(kb::Key::KeypadEnter) ||
+      in.keyPressed(FighterKeys::key("PunchKey")) || in.keyPressed(FighterKeys::key("JumpKey")) ||
+      in.keyPressed(FighterKeys::key("JoypadJump")) || in.keyPressed(FighterKeys::key("JoypadPunch"))) {
     Confirm();
     return;
   }

@@ -1,7 +1,8 @@
 #pragma once
-// MenuNavigation: a menu screen played with keys or a pad. The arrows (or the stick, one step per push)
-// move a focus frame over the screen's buttons — the active children of `items` that carry a button,
-// in sibling order, row by row when `items` lays them out in a grid — and confirm (Return, the punch or
+// MenuNavigation: a menu screen played with keys or a pad. The arrows, the d-pad, the player's movement
+// keys (FighterKeys, as remapped on the settings screen) or the stick (one step per push) move a focus
+// frame over the screen's buttons — the active children of `items` that carry a button, in sibling
+// order, row by row when `items` lays them out in a grid — and confirm (Return, the player's punch or
 // jump key, the pad's jump or punch button) clicks the focused one. Back (Escape, Backspace, the pad's
 // button 1) clicks `backButton`; while a shop pop-up is up it closes the pop-up instead. The pointer
 // keeps working beside it. A screen laid over this one (`blockedBy`) takes the keys while it shows.

@@ -9,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Reflect.h"
 #include "platform/core/World.h"
+#include "platform/input/AxisSettings.h"
 #include "platform/input/Input.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiSlider.h"
@@ -36,6 +37,18 @@ void UISettings::describe(kb::TypeBuilder<UISettings>& t) {
 namespace {
 
 constexpr float kVolumeStep = 0.1f;
+constexpr float kStickPush = 0.5f;     // the stick counts as one push past this
+constexpr float kStickRelease = 0.2f;  // and may push again once back inside this
+
+/// One step per push of a stick axis: ±1 on the frame it passes kStickPush, else 0.
+int stickStep(float value, int& held) {
+  if (std::fabs(value) < kStickRelease) held = 0;
+  if (std::fabs(value) < kStickPush) return 0;
+  const int dir = value > 0.0f ? 1 : -1;
+  if (held == dir) return 0;
+  held = dir;
+  return dir;
+}
 
 const FighterKeys::Action* actionOf(const std::string& field) {
   for (const FighterKeys::Action& a : FighterKeys::actions())
@@ -72,6 +85,7 @@ void UISettings::Show() {
 }
 
 void UISettings::refresh() {
+  m_shownFrame = world().clock().frameCount();
   if (kb::UiSlider* s = sliderVolume_Music.get()) s->setValueSilently(GLOBAL_VALUE::Volume_Music());
   if (kb::UiSlider* s = sliderVolume_Voice.get()) s->setValueSilently(GLOBAL_VALUE::Volume_Voice());
   if (m_grid.empty()) buildFocusGrid();
@@ -130,7 +144,8 @@ void UISettings::btnResetKeys() {
 }
 
 void UISettings::onFrame() {
-  if (!isOpen()) return;
+  // The press that opened the screen (return on the menu's SETTINGS) is not one for the screen.
+  if (!isOpen() || world().clock().frameCount() == m_shownFrame) return;
   if (!m_listening.empty()) {
     listen();
     return;
@@ -188,11 +203,14 @@ void UISettings::navigate() {
   }
   int row = m_row;
   int column = m_column;
-  if (pressed(kb::Key::Up, kb::Key::JoystickButton11)) row = std::max(0, row - 1);
-  if (pressed(kb::Key::Down, kb::Key::JoystickButton12)) row = std::min(int(m_grid.size()) - 1, row + 1);
-  const int step = pressed(kb::Key::Right, kb::Key::JoystickButton14)  ? 1
-                   : pressed(kb::Key::Left, kb::Key::JoystickButton13) ? -1
-                                                                       : 0;
+  const int stickY = stickStep(in.axis(kb::kAxisJoypadUpDown), m_stickY);  // the stick's up is +1
+  const int stickX = stickStep(in.axis(kb::kAxisJoypadLeftRight), m_stickX);
+  if (pressed(kb::Key::Up, kb::Key::JoystickButton11) || stickY > 0) row = std::max(0, row - 1);
+  if (pressed(kb::Key::Down, kb::Key::JoystickButton12) || stickY < 0)
+    row = std::min(int(m_grid.size()) - 1, row + 1);
+  const int step = (pressed(kb::Key::Right, kb::Key::JoystickButton14) || stickX > 0)  ? 1
+                   : (pressed(kb::Key::Left, kb::Key::JoystickButton13) || stickX < 0) ? -1
+                                                                                       : 0;
   if (row != m_row) {
     column = std::min(column, int(m_grid[size_t(row)].size()) - 1);
   } else if (step != 0) {

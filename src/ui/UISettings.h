@@ -7,8 +7,9 @@
 // Escape cancels (except for the pause action, which it binds). A key that another action holds is
 // swapped with it, and the status line says so. Every change is stored at once (FighterKeys).
 //
-// Keyboard and pad navigation while the screen is open: the arrows or the d-pad move the focus (left /
-// right change a focused volume by a tenth), return or A activates, escape or B clicks the back button.
+// Keyboard and pad navigation while the screen is open: the arrows, the d-pad or the stick move the focus
+// (left / right change a focused volume by a tenth), return or A activates, escape or B clicks the back
+// button.
 
 #include <cstdint>
 #include <string>
@@ -84,5 +85,8 @@ class UISettings : public kb::Behaviour {
   int m_column = 0;
   std::string m_listening;
   bool m_started = false;
+  std::int64_t m_shownFrame = -1;
+  int m_stickX = 0;  // the stick's last pushed direction, until it returns near the centre
+  int m_stickY = 0;
   std::int64_t m_listenFrame = 0;  // the frame listening began; keys count from the next one
 };

@@ -13,7 +13,7 @@
 namespace {
 
 // Changes whenever the Arena's content or the fight's rules change: update it deliberately.
-constexpr std::uint64_t kArenaHash3600 = 0x36ab4040d7e4930aull;
+constexpr std::uint64_t kArenaHash3600 = 0xc5791a9ef6300763ull;
 
 TEST(ArenaScenario, ThreeEngageAndTwoKeepTheMediumDistance) {
   ArenaRun run(3);
@@ -23,7 +23,7 @@ TEST(ArenaScenario, ThreeEngageAndTwoKeepTheMediumDistance) {
   ASSERT_NE(hero, nullptr);
   if (kb::Component* combat = GameLinks::componentNamed(*hero, "PlayerCombat"))
     run.world->destroyNow(*combat);
-  run.step(5 * 60);
+  run.step(7 * 60);  // the slowest keeper (the boss) walks in from 8.5 m
   auto enemies = run.world->findComponents<EnemyAI>();
   ASSERT_EQ(enemies.size(), 5u);
   ASSERT_EQ(EnemyManager::enemyList.size(), 5u);

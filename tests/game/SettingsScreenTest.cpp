@@ -122,6 +122,17 @@ TEST_F(SettingsScreen, VolumesSetByTapsAndKeysSurviveARestart) {
   EXPECT_NEAR(voice, 0.7f, 0.02f);
   press("escape");
   EXPECT_FALSE(settings->isOpen()) << "escape closes the screen";
+  EXPECT_TRUE(find("Menu/Title")->activeInHierarchy()) << "back on the title, not a screen further";
+  // The title by keys alone: down to SETTINGS, return opens it, and the return does not reach the
+  // settings screen's own focus.
+  press("down");
+  press("return");
+  ASSERT_TRUE(settings->isOpen());
+  EXPECT_EQ(settings->focusRow(), 0);
+  EXPECT_NEAR(GLOBAL_VALUE::Volume_Voice(), voice, 1e-6f);
+  press("escape");
+  EXPECT_FALSE(settings->isOpen());
+  EXPECT_TRUE(find("Menu/Title")->activeInHierarchy());
 
   restart();
   openMenu();
@@ -162,10 +173,14 @@ TEST_F(SettingsScreen, KeysRemappedOnTheScreenDriveTheFighterInALevelAfterAResta
   EXPECT_EQ(status(), "Nothing changed.");
   EXPECT_TRUE(settings->isOpen()) << "the escape that cancels does not close the screen";
 
-  // The pad, by the pad alone: the focus is where the last tap was (JUMP's key); down a row, right to
-  // PUNCH's pad button, A, then the new button.
+  // The pad, by the pad alone: the focus is where the last tap was (JUMP's key); the stick down a row,
+  // the d-pad right to PUNCH's pad button, A, then the new button.
   EXPECT_EQ(settings->focusRow(), 6);
-  press("joystick button 12");
+  script("axis \"Joypad Up-Down\" -0.9");  // the stick down and held: one row, not one a frame
+  run(5);
+  script("axis \"Joypad Up-Down\" off");
+  run(1);
+  EXPECT_EQ(settings->focusRow(), 7);
   press("joystick button 14");
   EXPECT_EQ(settings->focusRow(), 7);
   EXPECT_EQ(settings->focusColumn(), 1);

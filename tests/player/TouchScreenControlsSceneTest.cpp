@@ -123,6 +123,28 @@ TEST_F(TouchScreenScene, EveryActionButtonRaisesItsAuthoredActions) {
   EXPECT_EQ(logs.countAtLeast(LogLevel::Warning), 0) << logs.text();
 }
 
+// A finger needs about 9 mm: on a 6-inch 16:9 phone the 1080 canvas units of the screen's height are
+// 75 mm, so every control is at least 130 units across.
+TEST_F(TouchScreenScene, EveryControlIsAFingerWideOnAPhone) {
+  load(/*touchScreen=*/true);
+  SceneObject* screen = w().findObject("TouchScreenControls");
+  ASSERT_NE(screen, nullptr);
+  const UiBox whole = screen->getComponent<UiRect>()->screenRect();
+  const float unitsPerPixel = 1080.0f / (whole.max.y - whole.min.y);
+  SceneObject* throwButton = screen->findChild("ThrowButton");  // shown only while an enemy is carried
+  ASSERT_NE(throwButton, nullptr);
+  throwButton->setActive(true);
+  step();
+  for (const char* name : {"Joystick", "PunchButton", "KickButton", "JumpButton", "DefendButton",
+                           "GrabButton", "ThrowButton", "PauseButton"}) {
+    SCOPED_TRACE(name);
+    SceneObject* o = screen->findChild(name);
+    ASSERT_NE(o, nullptr);
+    const UiBox box = o->getComponent<UiRect>()->screenRect();
+    EXPECT_GE((box.max.x - box.min.x) * unitsPerPixel, 130.0f);
+  }
+}
+
 // The scenes the fighter plays in carry the controls; in touch mode (a touchscreen laptop, --touch) the
 // punch button where a headless screenshot shows it punches, and the keys still play.
 TEST_F(TouchScreenScene, EveryFighterSceneHasTheControlsWhereTheScreenshotShowsThem) {

@@ -35,11 +35,44 @@ Vec4 ClipTrack::sample(float t) const {
   }
   if (kind == TrackKind::Rotation) {
     const Quat a(values[lo].w, values[lo].x, values[lo].y, values[lo].z);
-    const Quat b(values[hi].w, values[hi].x, values[hi].y, values[hi].z);
-    const Quat q = glm::slerp(a, b, u);
+    Quat q;
+    if (spans.size() + 1 == n) {
+      // glm::slerp's own steps with the time-free terms taken from the span.
+      const RotationSpan& s = spans[lo];
+      const Quat& z = s.to;
+      if (s.lerp)
+        q = Quat(glm::mix(a.w, z.w, u), glm::mix(a.x, z.x, u), glm::mix(a.y, z.y, u), glm::mix(a.z, z.z, u));
+      else
+        q = (std::sin((1.0f - u) * s.angle) * a + std::sin(u * s.angle) * z) / s.sinAngle;
+    } else {
+      const Quat b(values[hi].w, values[hi].x, values[hi].y, values[hi].z);
+      q = glm::slerp(a, b, u);
+    }
     return {q.x, q.y, q.z, q.w};
   }
   return values[lo] + (values[hi] - values[lo]) * u;
+}
+
+void ClipTrack::prepare() {
+  spans.clear();
+  if (kind != TrackKind::Rotation || values.size() < 2 || times.size() != values.size()) return;
+  spans.reserve(values.size() - 1);
+  for (std::size_t i = 0; i + 1 < values.size(); ++i) {
+    const Quat a(values[i].w, values[i].x, values[i].y, values[i].z);
+    RotationSpan s;
+    s.to = Quat(values[i + 1].w, values[i + 1].x, values[i + 1].y, values[i + 1].z);
+    float cosTheta = glm::dot(a, s.to);
+    if (cosTheta < 0.0f) {
+      s.to = -s.to;
+      cosTheta = -cosTheta;
+    }
+    s.lerp = cosTheta > 1.0f - glm::epsilon<float>();
+    if (!s.lerp) {
+      s.angle = std::acos(cosTheta);
+      s.sinAngle = std::sin(s.angle);
+    }
+    spans.push_back(s);
+  }
 }
 
 bool AnimationClip::hasEvent(std::string_view op) const {
@@ -51,6 +84,7 @@ bool AnimationClip::hasEvent(std::string_view op) const {
 void AnimationClip::addTrack(ClipTrack track) {
   if (track.kind == TrackKind::Position && track.path.empty() && m_rootTrack < 0)
     m_rootTrack = static_cast<int>(m_tracks.size());
+  track.prepare();
   m_tracks.push_back(std::move(track));
 }
 

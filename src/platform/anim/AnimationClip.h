@@ -48,6 +48,21 @@ struct ClipTrack {
   std::vector<float> times;  ///< ascending, within [0, length]
   std::vector<Vec4> values;
 
+  /// Rotation tracks: the parts of the slerp between keys i and i + 1 that do not depend on time (the
+  /// end key on the near hemisphere, its angle and that angle's sine), made once by
+  /// AnimationClip::addTrack so a frame pays for two sines instead of an arc cosine and three sines.
+  /// Without them (a track built and sampled on its own) sample() takes glm::slerp; both give the
+  /// same bits.
+  struct RotationSpan {
+    Quat to{1, 0, 0, 0};
+    float angle = 0.0f;
+    float sinAngle = 1.0f;
+    bool lerp = false;  ///< keys closer than slerp can divide by: component-wise mix
+  };
+  std::vector<RotationSpan> spans;
+  /// Fills `spans` (rotation tracks; clears them otherwise).
+  void prepare();
+
   /// Value at clip time `t` (clamped to the first and last key). Rotation tracks slerp.
   Vec4 sample(float t) const;
 };

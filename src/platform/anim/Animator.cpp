@@ -258,19 +258,12 @@ void Animator::evaluate(float dt) {
     }
     for (std::size_t i = 0; i < rt.props.size(); ++i)
       rt.out.prop[i] = glm::mix(rt.poseA.prop[i], rt.poseB.prop[i], w);
+    rt.out.sampledState = -1;  // a blend, not one state's pose
   } else {
     rt.sample(rt.cur, rt.out);
   }
 
-  for (std::size_t i = 0; i < rt.channels.size(); ++i) {
-    Runtime::Channel& ch = rt.channels[i];
-    SceneObject* o = ch.target.get();
-    if (!o) continue;
-    Transform& tf = o->transform();
-    if (ch.pos && !(ch.root && applyRootMotion)) tf.setLocalPosition(rt.out.pos[i]);
-    if (ch.rot) tf.setLocalRotation(rt.out.rot[i]);
-    if (ch.scale) tf.setLocalScale(rt.out.scale[i]);
-  }
+  rt.writeChannels(applyRootMotion);
   for (std::size_t i = 0; i < rt.props.size(); ++i) {
     Runtime::Property& p = rt.props[i];
     Component* c = p.target.get();

@@ -1,7 +1,9 @@
 #include "platform/anim/AnimatorRuntime.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
@@ -147,6 +149,7 @@ void Animator::Runtime::bind(SceneObject& self) {
   }
   for (std::size_t i = 0; i < props.size(); ++i) rest.prop[i] = props[i].rest;
   out = rest;
+  poseA.sampledState = poseB.sampledState = out.sampledState = -1;
 }
 
 float Animator::Runtime::localTime(const StateDef* s, double t) const {
@@ -157,10 +160,13 @@ float Animator::Runtime::localTime(const StateDef* s, double t) const {
 }
 
 void Animator::Runtime::sample(const Playback& pb, Pose& pose) const {
-  pose.pos = rest.pos;  // same sizes: copies without allocating
-  pose.rot = rest.rot;
-  pose.scale = rest.scale;
-  pose.prop = rest.prop;
+  if (pose.sampledState != pb.state || pb.state < 0) {
+    pose.pos = rest.pos;  // same sizes: copies without allocating
+    pose.rot = rest.rot;
+    pose.scale = rest.scale;
+    pose.prop = rest.prop;
+    pose.sampledState = pb.state;
+  }
   const StateDef* s = state(pb.state);
   if (!s || !s->clip) return;
   const float t = localTime(s, pb.time);
@@ -186,6 +192,36 @@ void Animator::Runtime::sample(const Playback& pb, Pose& pose) const {
         pose.prop[k] = v;
         break;
     }
+  }
+}
+
+namespace {
+// Bit for bit, so a value differing only in the sign of a zero is still written.
+bool sameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+bool sameBits(Vec3 a, Vec3 b) { return sameBits(a.x, b.x) && sameBits(a.y, b.y) && sameBits(a.z, b.z); }
+bool sameBits(Quat a, Quat b) {
+  return sameBits(a.x, b.x) && sameBits(a.y, b.y) && sameBits(a.z, b.z) && sameBits(a.w, b.w);
+}
+}  // namespace
+
+void Animator::Runtime::writeChannels(bool rootMotion) {
+  for (std::size_t i = 0; i < channels.size(); ++i) {
+    Channel& ch = channels[i];
+    SceneObject* o = ch.target.get();
+    if (!o) continue;
+    Transform& tf = o->transform();
+    if (ch.pos && !(ch.root && rootMotion) && !sameBits(tf.localPosition(), out.pos[i]))
+      tf.setLocalPosition(out.pos[i]);
+    if (ch.rot) {
+      const Quat& r = out.rot[i];
+      if (!ch.rotWritten || !sameBits(r, ch.lastRot) || !sameBits(tf.localRotation(), ch.storedRot)) {
+        tf.setLocalRotation(r);
+        ch.rotWritten = true;
+        ch.lastRot = r;
+        ch.storedRot = tf.localRotation();
+      }
+    }
+    if (ch.scale && !sameBits(tf.localScale(), out.scale[i])) tf.setLocalScale(out.scale[i]);
   }
 }
 
@@ -270,6 +306,7 @@ void Animator::Runtime::enter(int to, float duration, float offset) {
     if (fading) {
       // Interrupted fade: fade out of what is on screen now.
       poseA = out;
+      poseA.sampledState = -1;
       prevFrozen = true;
     } else {
       prev = cur;

@@ -24,6 +24,12 @@ struct Animator::Runtime {
     Vec3 restScale{1.0f};
     bool pos = false, rot = false, scale = false;
     bool root = false;
+    // The last rotation handed to the transform and what it stored (normalised), so an unchanged
+    // rotation is not normalised and stored again; a transform changed by someone else differs from
+    // `storedRot` and is written.
+    bool rotWritten = false;
+    Quat lastRot{1, 0, 0, 0};
+    Quat storedRot{1, 0, 0, 0};
   };
   struct Property {
     std::string path, component, field;
@@ -39,6 +45,10 @@ struct Animator::Runtime {
     std::vector<Quat> rot;
     std::vector<Vec3> scale;
     std::vector<Vec4> prop;
+    /// The state whose tracks were last sampled into this pose over the rest pose, or -1: the slots no
+    /// track of that state covers hold the rest pose, so sampling the same state again writes only its
+    /// tracks.
+    int sampledState = -1;
   };
   struct Playback {
     int state = -1;
@@ -96,6 +106,8 @@ struct Animator::Runtime {
   float localTime(const StateDef* s, double t) const;
   /// The pose of a playback: the rest pose with the state's bound tracks sampled over it.
   void sample(const Playback& pb, Pose& pose) const;
+  /// Writes `out` to the bound objects, skipping values the transforms hold already.
+  void writeChannels(bool rootMotion);
   /// How far the root track moved between the playback's previous and current time (loops included).
   Vec3 rootDelta(const Playback& pb) const;
   /// Appends to `events` the clip events passed between the previous and current time.

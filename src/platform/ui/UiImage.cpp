@@ -37,6 +37,16 @@ void UiImage::describe(TypeBuilder<UiImage>& t) {
 
 void UiImage::draw(UiDrawContext& ctx, const UiBox& rect) {
   const UiSprite* s = sprite.empty() ? &ctx.sprites.white() : ctx.sprites.find(sprite);
+  const UiTexture* texture = &ctx.sprites.texture();
+  if (!s && UiSpriteAtlas::isPicturePath(sprite)) {
+    if (const UiSpriteAtlas::Picture* pic = ctx.sprites.picture(sprite)) {
+      s = &pic->sprite;
+      texture = &pic->texture;
+    } else {
+      m_warned = true;  // the atlas said why
+      s = &ctx.sprites.white();
+    }
+  }
   if (!s) {
     if (!m_warned)
       logWarning("UI: image '{}' names sprite '{}', which does not exist; drawing a plain colour",
@@ -44,7 +54,7 @@ void UiImage::draw(UiDrawContext& ctx, const UiBox& rect) {
     m_warned = true;
     s = &ctx.sprites.white();
   }
-  const int tex = ctx.textureIndex(ctx.sprites.texture());
+  const int tex = ctx.textureIndex(*texture);
   const Color c = drawColor();
   UiBox box = rect;
 

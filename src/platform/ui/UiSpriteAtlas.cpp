@@ -3,8 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <initializer_list>
+
+#include "platform/content/Content.h"
+#include "platform/core/Log.h"
+#include "platform/render/Image.h"
 
 namespace kb {
 namespace {
@@ -267,6 +272,31 @@ const UiSprite* UiSpriteAtlas::find(std::string_view name) const {
   for (const auto& s : m_sprites)
     if (s.name == name) return &s;
   return nullptr;
+}
+
+bool UiSpriteAtlas::isPicturePath(std::string_view name) {
+  return name.size() > 4 && name.substr(name.size() - 4) == ".png";
+}
+
+const UiSpriteAtlas::Picture* UiSpriteAtlas::picture(std::string_view path) {
+  if (auto it = m_pictures.find(path); it != m_pictures.end()) return it->second.get();
+  std::unique_ptr<Picture> pic;
+  const std::filesystem::path rel = std::filesystem::path(std::string(path)).lexically_normal();
+  const bool inside = !rel.empty() && rel.is_relative() && *rel.begin() != "..";
+  if (!inside) {
+    logWarning("UI: picture '{}' is not a path inside the content folder; not read", path);
+  } else {
+    Image img = Image::loadFile((Content::defaultRoot() / rel).string());  // logs its own failure
+    if (!img.empty()) {
+      pic = std::make_unique<Picture>();
+      pic->texture.width = img.width;
+      pic->texture.height = img.height;
+      pic->texture.pixels = std::move(img.pixels);
+      pic->sprite.name = std::string(path);
+      pic->sprite.size = Vec2(static_cast<float>(img.width), static_cast<float>(img.height));
+    }
+  }
+  return m_pictures.emplace(std::string(path), std::move(pic)).first->second.get();
 }
 
 }  // namespace kb

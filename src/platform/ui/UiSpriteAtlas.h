@@ -4,7 +4,12 @@
 //
 // Sprite names: White, Panel, Rounded, RoundedOutline, Button, Circle, StickBase, StickKnob, and the
 // icons IconFist, IconFoot, IconJump, IconShield, IconHand, IconPause, IconDiamond, IconLock, IconPlay.
+//
+// Pictures: a PNG file under content/ ("pictures/fighters/Hero.png") is a sprite of its own texture,
+// read on first use and kept for the atlas's life.
 
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,7 +41,19 @@ class UiSpriteAtlas {
   const UiTexture& texture() const { return m_texture; }
   const std::vector<UiSprite>& sprites() const { return m_sprites; }
 
+  /// A picture file's sprite (the whole image) and its texture. `path` is relative to the content
+  /// folder and names a .png file; a path that leaves the folder, or a file that cannot be read, gives
+  /// nullptr (with one log line, once per path).
+  struct Picture {
+    UiSprite sprite;
+    UiTexture texture;
+  };
+  const Picture* picture(std::string_view path);
+  /// True when `name` is meant as a picture file rather than an atlas sprite (it ends in ".png").
+  static bool isPicturePath(std::string_view name);
+
  private:
+  std::map<std::string, std::unique_ptr<Picture>, std::less<>> m_pictures;  // nullptr: could not be read
   UiTexture m_texture;
   std::vector<UiSprite> m_sprites;
 };

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <set>
 
 #include "UiFixture.h"
+#include "platform/content/Content.h"
 #include "platform/core/Reflect.h"
+#include "platform/render/Image.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiFontLibrary.h"
 #include "platform/ui/UiLayoutGroup.h"
@@ -305,3 +309,61 @@ TEST_F(UiDraw, EveryUiComponentLoadsFromJsonThroughItsDescribedFields) {
 }
 
 }  // namespace
+
+namespace kb {
+namespace {
+
+/// A content folder of its own holding one 4 x 2 picture.
+class UiPictures : public test::UiFixture {
+ protected:
+  UiPictures()
+      : m_previous(Content::defaultRoot()),
+        m_dir(std::filesystem::temp_directory_path() / ("kb-ui-pictures-" + std::to_string(::getpid()))) {
+    std::filesystem::create_directories(m_dir / "pictures");
+    Image img = Image::filled(4, 2, Color(1, 0, 0, 1));
+    EXPECT_TRUE(img.writePng((m_dir / "pictures" / "Wide.png").string()));
+    Content::setDefaultRoot(m_dir);
+  }
+  ~UiPictures() override {
+    Content::setDefaultRoot(m_previous);
+    std::filesystem::remove_all(m_dir);
+  }
+  std::filesystem::path m_previous, m_dir;
+};
+
+TEST_F(UiPictures, APictureFileDrawsFromItsOwnTextureAndABadPathDrawsAPlainColourWithOneLine) {
+  UiImage& pic = image("Pic", kCentre, kCentre, {0, 0}, {200, 200});
+  pic.sprite = "pictures/Wide.png";
+  pic.preserveAspect = true;
+  const UiDrawList& list = ui().buildDrawList();
+  std::vector<UiQuad> qs;
+  for (const auto& q : list.quads)
+    if (q.source == &pic) qs.push_back(q);
+  ASSERT_EQ(qs.size(), 1u);
+  const UiTexture* tex = list.textures[static_cast<std::size_t>(qs[0].texture)];
+  EXPECT_EQ(tex->width, 4);
+  EXPECT_EQ(tex->height, 2);
+  EXPECT_NE(tex, &ui().sprites().texture());
+  EXPECT_EQ(qs[0].uvMin, Vec2(0, 0));
+  EXPECT_EQ(qs[0].uvMax, Vec2(1, 1));
+  EXPECT_EQ(qs[0].box.size(), Vec2(200, 100)) << "kept at the picture's 2:1";
+
+  for (const char* bad : {"pictures/Missing.png", "../outside.png", "/etc/passwd.png"}) {
+    UiImage& img = image(bad, kCentre, kCentre, {0, 0}, {10, 10});
+    img.sprite = bad;
+    ui().buildDrawList();
+    const UiDrawList& again = ui().buildDrawList();
+    int drawn = 0;
+    for (const auto& q : again.quads)
+      if (q.source == &img) {
+        ++drawn;
+        EXPECT_EQ(again.textures[static_cast<std::size_t>(q.texture)], &ui().sprites().texture()) << bad;
+        EXPECT_EQ(q.uvMin, ui().sprites().white().uvMin) << bad;
+      }
+    EXPECT_EQ(drawn, 1) << bad;
+    EXPECT_EQ(logs.count(bad), 1) << bad << "\n" << logs.text();
+  }
+}
+
+}  // namespace
+}  // namespace kb
