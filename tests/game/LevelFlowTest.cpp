@@ -136,10 +136,21 @@ TEST_F(LevelFlow, AClearedWaveOpensItsGateAndTheFighterWalkingInBringsTheNextWit
   ASSERT_EQ(waves().EnemyWaves[1].EnemyList.size(), 1u);
   SceneObject* spawned = waves().EnemyWaves[1].EnemyList[0].get();
   ASSERT_NE(spawned, nullptr);
-  EXPECT_EQ(spawned->name(), "Brawler") << "the last level's group holds Brawler as its tier 2";
+  // A tier-2 kind of the last level's group, with that kind's catalogue health.
+  auto data = Content::of(w()).loadData<LevelData>("LevelData");
+  ASSERT_TRUE(data && data->levelEntry(kLastLevel));
+  const int group = data->levelEntry(kLastLevel)->enemyGroup;
+  const EnemyData* kind = nullptr;
+  for (const EnemyData& e : data->enermyData)
+    if (e.name == spawned->name()) kind = &e;
+  ASSERT_NE(kind, nullptr) << spawned->name();
+  EXPECT_EQ(kind->ThongSo_Enemy.Level, 2);
+  EXPECT_TRUE(kind->Group1 == group || kind->Group2 == group)
+      << spawned->name() << " is not of group " << group;
   EXPECT_EQ(spawned->transform().parent(), &waves().transform());
   EXPECT_NEAR(glm::length(spawned->transform().position() - placeholderAt), 0.0f, 0.05f);
-  EXPECT_EQ(spawned->getComponent<HealthSystem>()->CurrentHp, 35) << "the catalogue's MaxHp";
+  EXPECT_EQ(spawned->getComponent<HealthSystem>()->CurrentHp, kind->ThongSo_Enemy.MaxHp)
+      << "the catalogue's MaxHp";
 
   kill(spawned);
   run(1);
