@@ -100,22 +100,7 @@ def humanoid(build=None, palette=None, extra=(), comment=None, controller=None, 
     return out
 
 
-def variant(comment, controller, palette, scale=1.0, resize=None, extra=None):
-    out = {"comment": comment, "base": "anim/rigs/Humanoid.json", "controller": controller, "scale": scale,
-           "palette": palette}
-    if resize:
-        out["resize"] = resize
-    if extra:
-        out["parts"] = extra
-    return out
-
-
 FIGHTER = "anim/controllers/Fighter.json"
-ENEMY = "anim/controllers/Enemy.json"
-CAP = [{"name": "Cap", "parent": "Head", "position": [0, 0.32, 0.03], "shape": "roundedBox", "size": [0.34, 0.09, 0.38],
-        "offset": [0, 0, 0.02], "color": "accent"}]
-PADS = [{"name": "ShoulderPad_" + s, "parent": "UpperArm_" + s, "position": [0, 0.02, 0], "shape": "roundedBox",
-         "size": [0.24, 0.12, 0.24], "offset": [0, 0, 0], "color": "accent"} for s in ("L", "R")]
 
 
 def hair(name, pos, size, shape="roundedBox", parent="Head"):

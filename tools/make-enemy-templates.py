@@ -31,9 +31,9 @@ ROOT = Path(__file__).resolve().parent.parent
 CONTENT = ROOT / "content"
 ENV_BIT = 1 << 11  # layer "Environment"
 
-_spec = importlib.util.spec_from_file_location("make_anim", Path(__file__).resolve().parent / "make-anim.py")
-anim = importlib.util.module_from_spec(_spec)
-_spec.loader.exec_module(anim)
+_found = importlib.util.spec_from_file_location("make_anim", Path(__file__).resolve().parent / "make-anim.py")
+anim = importlib.util.module_from_spec(_found)
+_found.loader.exec_module(anim)
 
 
 def load(path):

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "bot/ArenaRun.h"
 #include "combat/GameLinks.h"
 #include "enemies/EnemyAI.h"
@@ -61,6 +63,9 @@ struct AirborneCase {
   bool attackPlayerAirborne;
   bool attacksMidJump;
 };
+inline void PrintTo(const AirborneCase& c, std::ostream* os) {
+  *os << (c.attackPlayerAirborne ? "airborne attacks allowed" : "airborne attacks not allowed");
+}
 
 class ArenaAirborne : public ::testing::TestWithParam<AirborneCase> {};
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "LevelFixture.h"
 #include "camera/CameraFollow.h"
 #include "combat/HealthSystem.h"
@@ -237,6 +239,7 @@ struct ProgressCase {
   int wantCurrent, wantReach;
   const char* wantScene;  // nullptr: the final menu shows instead
 };
+inline void PrintTo(const ProgressCase& c, std::ostream* os) { *os << c.name; }
 
 class LevelProgress : public LevelFlow, public ::testing::WithParamInterface<ProgressCase> {};
 
