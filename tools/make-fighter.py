@@ -120,7 +120,7 @@ HEAD_PIECES = {
                    shape("roundedBox", [0.3, 0.03, 0.14], [0, -0.1, 0.2], "#ff5fa8")],
     "Beanie_Red": [shape("roundedBox", [0.34, 0.14, 0.34], [0, -0.02, 0], "#c8202a"),
                    shape("sphere", [0.09, 0.09, 0.09], [0, 0.07, 0], "#f4f4f4")],
-    "Headband_Teal": [shape("box", [0.31, 0.045, 0.31], [0, -0.1, 0], "#19b5a5")],
+    "Headband_Teal": [shape("box", [0.325, 0.045, 0.325], [0, -0.1, 0], "#19b5a5")],
     "Cap_Orange": [shape("roundedBox", [0.34, 0.09, 0.36], [0, -0.02, 0], "#ff8a1f"),
                    shape("box", [0.3, 0.025, 0.16], [0, -0.05, 0.22], "#ff8a1f")],
     "Shades_Gold": [shape("box", [0.3, 0.06, 0.03], [0, -0.13, 0.165], "#1a1a1a"),
@@ -345,7 +345,7 @@ def portrait_scene(part, offset, look, fov):
 
 PORTRAIT_SCENES = {
     "FighterPortrait": portrait_scene("Hips", [-3.5, 0.5, 3.2], [0, 0, 0], 36),
-    "FighterIcon": portrait_scene("Head", [-1.85, 0.24, 1.5], [0, 0, 0], 30),
+    "FighterIcon": portrait_scene("Head", [-1.35, 0.22, 1.1], [0, 0.05, 0], 30),
 }
 
 
