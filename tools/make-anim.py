@@ -100,22 +100,7 @@ def humanoid(build=None, palette=None, extra=(), comment=None, controller=None, 
     return out
 
 
-def variant(comment, controller, palette, scale=1.0, resize=None, extra=None):
-    out = {"comment": comment, "base": "anim/rigs/Humanoid.json", "controller": controller, "scale": scale,
-           "palette": palette}
-    if resize:
-        out["resize"] = resize
-    if extra:
-        out["parts"] = extra
-    return out
-
-
 FIGHTER = "anim/controllers/Fighter.json"
-ENEMY = "anim/controllers/Enemy.json"
-CAP = [{"name": "Cap", "parent": "Head", "position": [0, 0.32, 0.03], "shape": "roundedBox", "size": [0.34, 0.09, 0.38],
-        "offset": [0, 0, 0.02], "color": "accent"}]
-PADS = [{"name": "ShoulderPad_" + s, "parent": "UpperArm_" + s, "position": [0, 0.02, 0], "shape": "roundedBox",
-         "size": [0.24, 0.12, 0.24], "offset": [0, 0, 0], "color": "accent"} for s in ("L", "R")]
 
 
 def hair(name, pos, size, shape="roundedBox", parent="Head"):
@@ -163,18 +148,7 @@ FIGHTER_RIGS = {
 
 RIGS = {
     "Humanoid": humanoid(),
-    # Enemies: desaturated by tier, with a tier accent; the boss is larger with pads and a cap.
-    "Enemy_Lv1": variant("Enemy tier 1: grey hoodie, orange accent.", ENEMY,
-                         {"main": "#7c807f", "trousers": "#4d5250", "gloves": "#e0782c", "hair": "#3a3a3a",
-                          "accent": "#e0782c"}),
-    "Enemy_Lv2": variant("Enemy tier 2: dull purple jacket, magenta accent, cap.", ENEMY,
-                         {"main": "#6d5a7a", "trousers": "#3e3946", "gloves": "#d23fa4", "accent": "#d23fa4"}, extra=CAP),
-    "Enemy_Lv3": variant("Enemy tier 3: slate vest, teal accent, broad shoulders.", ENEMY,
-                         {"main": "#506673", "trousers": "#2e3a40", "gloves": "#1fc6b6", "skin": "#c99672",
-                          "accent": "#1fc6b6"}, resize={"Torso": [1.1, 1.0, 1.1]}, extra=PADS),
-    "Enemy_Boss": variant("Boss: x1.3, black and gold, shoulder pads and a cap.", ENEMY,
-                          {"main": "#2a2a2e", "trousers": "#1a1a1d", "gloves": "#e8b923", "accent": "#e8b923",
-                           "skin": "#8c5a3c"}, scale=1.3, resize={"Torso": [1.12, 1.0, 1.1]}, extra=PADS + CAP),
+    # The enemies' rigs are written by tools/make-enemy-templates.py, from each kind's description.
 }
 for _name, (_comment, _build, _palette, _scale, _extra) in FIGHTER_RIGS.items():
     RIGS[_name] = humanoid(_build, _palette, _extra, "Fighter " + _comment, FIGHTER, _scale)
@@ -542,6 +516,90 @@ def enemy_attack(n):
     return kick("front")
 
 
+def headbutt():
+    rear = P(Torso=[-22, 0, 0], Head=[-25, 0, 0], UpperArm_L=[-20, 0, -35], UpperArm_R=[-20, 0, 35],
+             LowerArm_L=[-70, 0, 0], LowerArm_R=[-70, 0, 0])
+    butt = P(Torso=[34, 0, 0], Head=[28, 0, 0], UpperArm_L=[-50, 0, -30], UpperArm_R=[-50, 0, 30],
+             LowerArm_L=[-60, 0, 0], LowerArm_R=[-60, 0, 0], **crouch(16))
+    return clip([(0, P()), (0.16, rear), (0.24, butt), (0.34, butt), (0.6, P())],
+                events=[whoosh(0.16), hit(0.24)])
+
+
+def haymaker():
+    # A long, telegraphed wind-up, then the whole body behind one right hook.
+    wind = P(Torso=[-4, 48, 0], Head=[0, -20, 0], UpperArm_R=[-10, 0, 80], LowerArm_R=[-70, 0, 0],
+             UpperArm_L=[-50, 0, -20], **crouch(10))
+    strike = P(Torso=[20, -48, 0], Head=[-4, 15, 0], UpperArm_R=[-88, -70, 55], LowerArm_R=[-45, 0, 0],
+               UpperArm_L=[-20, 0, -30], **crouch(24))
+    return clip([(0, P()), (0.3, wind), (0.38, strike), (0.52, strike), (0.82, P())],
+                events=[whoosh(0.3, heavy=True), hit(0.38)])
+
+
+def flurry():
+    # Three quick jabs, each with its own hit moment.
+    def jab(side):
+        up, lo = "UpperArm_" + side, "LowerArm_" + side
+        turn = -1 if side == "R" else 1
+        return P(Torso=[12, 24 * turn, 0], **{up: [-88, 0, 0], lo: [-6, 0, 0]}, **crouch(14))
+    return clip([(0, P()), (0.1, jab("L")), (0.16, P()), (0.22, jab("R")), (0.28, P()), (0.34, jab("L")),
+                 (0.42, jab("L")), (0.6, P())],
+                events=[whoosh(0.04, light=True), hit(0.1), whoosh(0.16, light=True), hit(0.22),
+                        whoosh(0.28, light=True), hit(0.34)])
+
+
+def spin_fist():
+    # A spinning backfist: a full turn on the spot with the right arm flung out.
+    arm = {"UpperArm_R": [-80, 0, 70], "LowerArm_R": [-8, 0, 0], "UpperArm_L": [-40, 0, -20]}
+    keys = [(0, P()), (0.1, P(Hips=[0, -30, 0], Torso=[6, -20, 0], **crouch(18)))]
+    for i, t in enumerate((0.18, 0.26, 0.34)):
+        keys.append((t, P(Hips=[0, 90 * (i + 1), 0], Torso=[4, 10, 0], **arm, **crouch(12))))
+    keys += [(0.42, P(Hips=[0, 360, 0], Torso=[10, 20, 0], **arm, **crouch(12))),
+             (0.5, P(Hips=[0, 360, 0], Torso=[10, 20, 0], **arm)), (0.72, P(Hips=[0, 360, 0]))]
+    return clip(keys, events=[whoosh(0.12, heavy=True), hit(0.42)])
+
+
+def slam():
+    # Both fists raised together over the head and brought down like a hammer; the street shakes.
+    raise_ = P(Torso=[-16, 0, 0], Head=[-10, 0, 0], UpperArm_L=[-172, 0, 14], UpperArm_R=[-172, 0, -14],
+               LowerArm_L=[-35, 0, 0], LowerArm_R=[-35, 0, 0], y=STAND_Y + 0.03)
+    down = P(Torso=[48, 0, 0], Head=[12, 0, 0], UpperArm_L=[-78, 0, 12], UpperArm_R=[-78, 0, -12],
+             LowerArm_L=[-8, 0, 0], LowerArm_R=[-8, 0, 0], **crouch(34))
+    return clip([(0, P()), (0.34, raise_), (0.44, down), (0.64, down), (0.98, P())],
+                events=[whoosh(0.34, heavy=True), hit(0.44), ev(0.44, "CamShake", float=0.15)])
+
+
+def charge():
+    # A shoulder charge: crouched and turned, then a lunge forward with the shoulder first.
+    set_ = P(Torso=[30, 45, 0], Head=[-10, -30, 0], UpperArm_L=[-30, 0, -10], LowerArm_L=[-100, 0, 0],
+             UpperArm_R=[10, 0, 20], LowerArm_R=[-60, 0, 0], **crouch(36))
+    ram = P(Torso=[38, 62, 0], Head=[-14, -40, 0], UpperArm_L=[-10, 0, -6], LowerArm_L=[-110, 0, 0],
+            UpperArm_R=[20, 0, 20], LowerArm_R=[-50, 0, 0], UpperLeg_L=[-55, 0, -3], LowerLeg_L=[40, 0, 0],
+            UpperLeg_R=[30, 0, 3], LowerLeg_R=[10, 0, 0], z=0.45)
+    return clip([(0, P()), (0.26, set_), (0.4, ram), (0.56, ram), (0.86, P())],
+                events=[whoosh(0.26, heavy=True), hit(0.4)])
+
+
+def stomp():
+    # The knee comes up high and the foot comes down on whoever is close; the street shakes.
+    knee = P(Torso=[-8, 0, 0], UpperLeg_R=[-105, 0, 3], LowerLeg_R=[105, 0, 0], Foot_R=[0, 0, 0],
+             UpperArm_L=[-70, 0, -45], UpperArm_R=[-70, 0, 45], LowerArm_L=[-50, 0, 0], LowerArm_R=[-50, 0, 0])
+    down = P(Torso=[22, 0, 0], UpperLeg_R=[-38, 0, 3], LowerLeg_R=[22, 0, 0], Foot_R=[8, 0, 0],
+             UpperArm_L=[-30, 0, -35], UpperArm_R=[-30, 0, 35],
+             **{k: v for k, v in crouch(24).items() if k.endswith("_L")})
+    return clip([(0, P()), (0.3, knee), (0.38, down), (0.56, down), (0.84, P())],
+                events=[whoosh(0.3, heavy=True), hit(0.38), ev(0.38, "CamShake", float=0.12)])
+
+
+# Every attack an enemy can make: trigger and state name -> the clip it plays. A kind's attack list
+# (tools/make-enemy-templates.py) names these triggers.
+ENEMY_ATTACKS = {
+    "Attack1": "EnemyAttack1", "Attack2": "EnemyAttack2", "Attack3": "EnemyAttack3",
+    "Uppercut": "Punch3", "Roundhouse": "Kick2", "Headbutt": "EnemyHeadbutt", "Haymaker": "EnemyHaymaker",
+    "Flurry": "EnemyFlurry", "SpinFist": "EnemySpinFist", "Slam": "EnemySlam", "Charge": "EnemyCharge",
+    "Stomp": "EnemyStomp",
+}
+
+
 CLIPS = {
     "Idle": idle, "Walk": walk, "WalkBack": walk_back, "JumpUp": jump_up, "Fall": fall, "Land": land,
     "Punch1": lambda: punch("L", "jab"), "Punch2": lambda: punch("R", "cross"), "Punch3": lambda: punch("R", "upper"),
@@ -553,6 +611,8 @@ CLIPS = {
     "WeaponAttack": weapon_attack, "WeaponShoot": weapon_shoot, "Lift": lift, "CarryIdle": carry_idle, "CarryWalk": carry_walk, "Throw": throw,
     "BeingCarried": being_carried,
     "EnemyAttack1": lambda: enemy_attack(1), "EnemyAttack2": lambda: enemy_attack(2), "EnemyAttack3": lambda: enemy_attack(3),
+    "EnemyHeadbutt": headbutt, "EnemyHaymaker": haymaker, "EnemyFlurry": flurry, "EnemySpinFist": spin_fist,
+    "EnemySlam": slam, "EnemyCharge": charge, "EnemyStomp": stomp,
 }
 
 
@@ -657,7 +717,7 @@ def fighter_controller():
 
 
 def enemy_controller():
-    attacks = ["Attack1", "Attack2", "Attack3"]
+    attacks = list(ENEMY_ATTACKS)
     params = [param(n, "trigger") for n in
               ["Idle", "Hit1", "Hit2", "Defend", "Death", "KnockDown_Up", "KnockDown_Down", "KnockDown_End", "StandUp",
                "GroundHit", "PickedUp"] + attacks]
@@ -665,7 +725,7 @@ def enemy_controller():
     states = [state("Idle"), state("Walk"), state("WalkBack"), state("Defend", "EnemyDefend", notifyOnExit=True), state("Hit1"),
               state("Hit2"), state("KnockDownUp"), state("KnockDownDown"), state("KnockDownEnd"), state("Lying"),
               state("GroundHit"), state("StandUp"), state("Death"), state("BeingCarried")]
-    states += [state(a, "Enemy" + a) for a in attacks]
+    states += [state(a, ENEMY_ATTACKS[a]) for a in attacks]
     t = [tr("any", "Death", [trig("Death")], 0.1, toSelf=False)]
     t += [tr("any", a, [trig(a)], 0.05) for a in attacks]
     t += [tr(a, "Idle", exitTime=1.0, duration=0.12) for a in attacks]
@@ -685,7 +745,7 @@ def enemy_controller():
     for s in ["Idle", "Walk", "WalkBack", "Hit1", "Hit2", "Defend", "StandUp"] + attacks:
         t.append(tr(s, "Idle", [trig("Idle")], 0.12))
     return controller(params, states, t, comment="Generated by tools/make-anim.py: the enemies' states. "
-                      "Attack triggers: Attack1, Attack2, Attack3.")
+                      "Attack triggers: " + ", ".join(attacks) + ".")
 
 
 # [SECTION] Output --------------------------------------------------------------------------------

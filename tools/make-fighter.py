@@ -120,7 +120,7 @@ HEAD_PIECES = {
                    shape("roundedBox", [0.3, 0.03, 0.14], [0, -0.1, 0.2], "#ff5fa8")],
     "Beanie_Red": [shape("roundedBox", [0.34, 0.14, 0.34], [0, -0.02, 0], "#c8202a"),
                    shape("sphere", [0.09, 0.09, 0.09], [0, 0.07, 0], "#f4f4f4")],
-    "Headband_Teal": [shape("box", [0.31, 0.045, 0.31], [0, -0.1, 0], "#19b5a5")],
+    "Headband_Teal": [shape("box", [0.325, 0.045, 0.325], [0, -0.1, 0], "#19b5a5")],
     "Cap_Orange": [shape("roundedBox", [0.34, 0.09, 0.36], [0, -0.02, 0], "#ff8a1f"),
                    shape("box", [0.3, 0.025, 0.16], [0, -0.05, 0.22], "#ff8a1f")],
     "Shades_Gold": [shape("box", [0.3, 0.06, 0.03], [0, -0.13, 0.165], "#1a1a1a"),
@@ -162,6 +162,13 @@ MALE = {"jumpUpVoice": "PlayerJump", "jumpLandVoice": "PlayerLand", "hitVoiceSFX
         "knockdownVoiceSFX": "PlayerKnockDownVoice", "DeathVoiceSFX": "PlayerDeath", "defenceHitSFX": "DefendHit"}
 FEMALE = {k: (v + "_F" if k != "defenceHitSFX" else v) for k, v in MALE.items()}
 
+
+def own_voice(name):
+    """A fighter's own voice set (tools/make-sounds.sh: <Name>Hit, <Name>Jump, ...; men: Bruno and Dex,
+    women: Mei and Vera)."""
+    return {"jumpUpVoice": name + "Jump", "jumpLandVoice": name + "Land", "hitVoiceSFX": name + "Hit",
+            "knockdownVoiceSFX": name + "KnockDown", "DeathVoiceSFX": name + "Death", "defenceHitSFX": "DefendHit"}
+
 KD = {"knockDown": True}
 SLOW = {"knockDown": True, "slowMotionEffect": True}
 
@@ -178,23 +185,23 @@ FIGHTERS = {
              "kicks": [("Kick1", 5, 0.36, "Kick1"), ("Kick2", 6, 0.42, "Kick2", SLOW)],
              "jumpKick": 7, "reset": 0.5},
     # Heavy and slow: two big punches, one crushing kick; long recoveries.
-    "Bruno": {"rig": "Fighter_Green", "voices": MALE, "head": "Beanie_Red", "back": "Strap_Red",
+    "Bruno": {"rig": "Fighter_Green", "voices": own_voice("Bruno"), "head": "Beanie_Red", "back": "Strap_Red",
               "punches": [("Punch2", 5, 0.42, "Punch2"), ("Punch3", 10, 0.56, "HeavyHit", SLOW)],
               "kicks": [("Kick2", 9, 0.56, "HeavyHit", SLOW)],
               "jumpKick": 10, "reset": 0.4, "hp": 120},
     # A kicker: a three-kick chain and a strong jump kick; short punches.
-    "Mei": {"rig": "Fighter_Yellow", "voices": FEMALE, "head": "Headband_Teal", "back": "Staff_Teal",
+    "Mei": {"rig": "Fighter_Yellow", "voices": own_voice("Mei"), "head": "Headband_Teal", "back": "Staff_Teal",
             "punches": [("Punch1", 3, 0.28, "Punch1"), ("Punch2", 3, 0.32, "Punch2")],
             "kicks": [("Kick1", 5, 0.38, "Kick1"), ("Kick1", 5, 0.38, "Kick1"), ("Kick2", 8, 0.46, "Kick2", SLOW)],
             "jumpKick": 10, "reset": 0.5},
     # A boxer: four quick punches, the last a knockdown; one kick.
-    "Dex": {"rig": "Fighter_Blue", "voices": MALE, "head": "Cap_Orange", "back": "Backpack_Orange",
+    "Dex": {"rig": "Fighter_Blue", "voices": own_voice("Dex"), "head": "Cap_Orange", "back": "Backpack_Orange",
             "punches": [("Punch1", 3, 0.28, "Punch1"), ("Punch2", 3, 0.3, "Punch2"), ("Punch1", 3, 0.28, "Punch1"),
                         ("Punch3", 6, 0.46, "Punch3", KD)],
             "kicks": [("Kick2", 6, 0.46, "Kick2", SLOW)],
             "jumpKick": 8, "reset": 0.45},
     # A brawler: hard punches and a knockdown kick pair; not quick.
-    "Vera": {"rig": "Fighter_Black", "voices": FEMALE, "head": "Shades_Gold", "back": "Studs_Gold",
+    "Vera": {"rig": "Fighter_Black", "voices": own_voice("Vera"), "head": "Shades_Gold", "back": "Studs_Gold",
              "punches": [("Punch2", 4, 0.36, "Punch2"), ("Punch3", 8, 0.5, "HeavyHit", KD)],
              "kicks": [("Kick1", 5, 0.42, "Kick1"), ("Kick2", 8, 0.48, "Kick2", SLOW)],
              "jumpKick": 9, "reset": 0.45, "hp": 110},
@@ -338,7 +345,7 @@ def portrait_scene(part, offset, look, fov):
 
 PORTRAIT_SCENES = {
     "FighterPortrait": portrait_scene("Hips", [-3.5, 0.5, 3.2], [0, 0, 0], 36),
-    "FighterIcon": portrait_scene("Head", [-1.85, 0.24, 1.5], [0, 0, 0], 30),
+    "FighterIcon": portrait_scene("Head", [-1.35, 0.22, 1.1], [0, 0.05, 0], 30),
 }
 
 

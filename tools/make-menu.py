@@ -172,11 +172,11 @@ def title_screen():
     buttons = [button("Play", "PLAY", (0, 30), (560, 170), ui.GREEN, (MENU, "ShowMenu", "CharacterSelection"),
                       ("Navigation", "PlaySoundButtonStart"), font_size=90, icon="IconPlay"), settings]
     return screen("Title", navigation(path, items=path + "/Buttons"), children=[
-        ui.obj("Title", ui.rect((0, 260), (1600, 260)), ui.text("KERBSIDE", 240, "BebasNeue", ui.GOLD, outline=6)),
-        ui.obj("Subtitle", ui.rect((0, 110), (1600, 80)), ui.text("Clear the street, one block at a time.", 48)),
-        ui.obj("Buttons", ui.rect((0, -150), (600, 400)), children=buttons),
-        ui.obj("Keys", ui.rect((0, -400), (1600, 60)),
-               ui.text("ARROWS choose    RETURN or C confirm    ESC back", 34, color=[0.7, 0.74, 0.85, 1])),
+        ui.obj("Title", ui.rect((0, 300), (1600, 260)), ui.text("KERBSIDE", 240, "BebasNeue", ui.GOLD, outline=6)),
+        ui.obj("Subtitle", ui.rect((0, 150), (1600, 80)), ui.text("Clear the street, one block at a time.", 48)),
+        ui.obj("Buttons", ui.rect((0, -60), (600, 400)), children=buttons),
+        ui.obj("Keys", ui.rect((0, -380), (1600, 60)),
+               ui.text("ARROWS choose    RETURN confirm    ESC back", 34, color=[0.7, 0.74, 0.85, 1])),
         focus_frame(),
     ])
 
@@ -279,7 +279,8 @@ def level_button():
 def level_screen():
     return screen("LevelSelection",
                   {"type": "UILevelSelection", "fields": {"btnLevel_parent": LEVELS + "/Grid",
-                                                          "btnLevel_prefabs": TEMPLATES + "/LevelButton"}},
+                                                          "btnLevel_prefabs": TEMPLATES + "/LevelButton",
+                                                          "levelLoader": "Loading"}},
                   navigation(LEVELS, items=LEVELS + "/Grid", back=LEVELS + "/Back"),
                   children=[
                       ui.obj("Caption", ui.rect((0, 420), (1400, 110)), ui.text("CHOOSE A LEVEL", 84, "BebasNeue",
@@ -330,6 +331,24 @@ def menu_panels():
     return p
 
 
+def loading_screen():
+    """Over everything once a level is chosen: its scene loads in the background, the bar and the
+    percentage follow (switched on by the level selection; it loads on its first frame)."""
+    return ui.obj("Loading", ui.canvas(45), {"type": "UiRect"},
+                  {"type": "LevelLoader", "fields": {"loadingScreen": "Loading", "slider_progress": "Loading/Bar",
+                                                     "txtProgress": "Loading/Percent"}},
+                  children=[
+                      ui.obj("Background", ui.rect(stretch=0), ui.image([0.04, 0.05, 0.08, 1], hit=True)),
+                      ui.obj("Title", ui.rect((0, 120), (1400, 200)), ui.text("LOADING", 160, "BebasNeue", ui.GOLD, outline=4)),
+                      ui.obj("Bar", ui.rect((0, -60), (1000, 40)), ui.image([0.2, 0.22, 0.28, 1], "Rounded", sliced=True,
+                                                                         scale=0.3, hit=False),
+                             {"type": "UiSlider", "fields": {"value": 0, "interactable": False, "fillRect": "Loading/Bar/Fill"}},
+                             children=[ui.obj("Fill", ui.rect(stretch=0), ui.image(ui.GREEN, "Rounded", sliced=True, scale=0.3,
+                                                                                  hit=False))]),
+                      ui.obj("Percent", ui.rect((0, -160), (400, 110)), ui.text("0%", 90, "BebasNeue")),
+                  ], active=False)
+
+
 def fader():
     # Opaque at the start: the menu fades in from black when its first screen shows.
     return ui.obj("Fader", ui.canvas(40), ui.rect(stretch=0), ui.image([0, 0, 0, 1], hit=False),
@@ -365,6 +384,7 @@ def menu():
                ]),
         menu_panels(),
         settings_screen(),
+        loading_screen(),
     ]}
 
 

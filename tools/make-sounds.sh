@@ -420,6 +420,33 @@ snd_PlayerJump_F() { voice "$1" "${PLAYER_F[@]}" "hah" tempo 1.3; }
 snd_PlayerLand() { voice "$1" "${PLAYER_M[@]}" "huh" tempo 1.2 vol 0.5; }
 snd_PlayerLand_F() { voice "$1" "${PLAYER_F[@]}" "huh" tempo 1.2 vol 0.5; }
 
+# Each fighter past the first two has a voice of its own (Jax speaks the Player* set, Rika the
+# Player*_F set): the same five calls in another espeak voice and pitch.
+BRUNO_VOICE=(en+m7 25 -450)
+DEX_VOICE=(en+m2 50 -120)
+MEI_VOICE=(en+f2 65 320)
+VERA_VOICE=(en+f5 38 40)
+snd_BrunoHit() { voice "$1" "${BRUNO_VOICE[@]}" "ugh"; }
+snd_BrunoKnockDown() { voice "$1" "${BRUNO_VOICE[@]}" "oof" tempo 0.8; }
+snd_BrunoDeath() { voice "$1" "${BRUNO_VOICE[@]}" "aargh" tempo 0.55 bend 0.15,-300,0.5; }
+snd_BrunoJump() { voice "$1" "${BRUNO_VOICE[@]}" "hah" tempo 1.3; }
+snd_BrunoLand() { voice "$1" "${BRUNO_VOICE[@]}" "huh" tempo 1.2 vol 0.5; }
+snd_DexHit() { voice "$1" "${DEX_VOICE[@]}" "ugh"; }
+snd_DexKnockDown() { voice "$1" "${DEX_VOICE[@]}" "oof" tempo 0.8; }
+snd_DexDeath() { voice "$1" "${DEX_VOICE[@]}" "aargh" tempo 0.55 bend 0.15,-300,0.5; }
+snd_DexJump() { voice "$1" "${DEX_VOICE[@]}" "hah" tempo 1.3; }
+snd_DexLand() { voice "$1" "${DEX_VOICE[@]}" "huh" tempo 1.2 vol 0.5; }
+snd_MeiHit() { voice "$1" "${MEI_VOICE[@]}" "ugh"; }
+snd_MeiKnockDown() { voice "$1" "${MEI_VOICE[@]}" "oof" tempo 0.8; }
+snd_MeiDeath() { voice "$1" "${MEI_VOICE[@]}" "aargh" tempo 0.55 bend 0.15,-300,0.5; }
+snd_MeiJump() { voice "$1" "${MEI_VOICE[@]}" "hah" tempo 1.3; }
+snd_MeiLand() { voice "$1" "${MEI_VOICE[@]}" "huh" tempo 1.2 vol 0.5; }
+snd_VeraHit() { voice "$1" "${VERA_VOICE[@]}" "ugh"; }
+snd_VeraKnockDown() { voice "$1" "${VERA_VOICE[@]}" "oof" tempo 0.8; }
+snd_VeraDeath() { voice "$1" "${VERA_VOICE[@]}" "aargh" tempo 0.55 bend 0.15,-300,0.5; }
+snd_VeraJump() { voice "$1" "${VERA_VOICE[@]}" "hah" tempo 1.3; }
+snd_VeraLand() { voice "$1" "${VERA_VOICE[@]}" "huh" tempo 1.2 vol 0.5; }
+
 # The cry of a thrown enemy: a long wavering "aah".
 snd_Player_Ahh() { voice "$1" "${ENEMY_M[@]}" "aah" tempo 0.45 tremolo 6 25 bend 0.1,200,0.3 0.1,-500,0.5; }
 snd_Player_Ahh_F() { voice "$1" "${ENEMY_F[@]}" "aah" tempo 0.45 tremolo 6 25 bend 0.1,200,0.3 0.1,-500,0.5; }

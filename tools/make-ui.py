@@ -196,20 +196,20 @@ def panels():
 
 def menu_button():
     """Back to the menu (build index 1) through the canvas's GoToScene, which switches to the menu music."""
-    b = button("Menu", "MENU", (0, -370), (460, 130), BLUE, ".", "loadTheSceneIndex", 56)
+    b = button("Menu", "MENU", (0, -335), (460, 130), BLUE, ".", "loadTheSceneIndex", 56)
     b["components"][2]["fields"]["onClick"][0]["number"] = 1
     return b
 
 
 def ui_template():
     game_over = screen("GameOver", "Game over", "The street won this time.",
-                       extra_children=[button("Restart", "TRY AGAIN", (0, -190), (460, 150), RED, "GameOver", "RestartLevel",
+                       extra_children=[button("Restart", "TRY AGAIN", (0, -165), (460, 150), RED, "GameOver", "RestartLevel",
                                               extra={"type": "ButtonFlicker", "fields": {"buttonText": "GameOver/Restart/Label"}}),
                                        menu_button()],
                        components=[{"type": "GameOverScrn", "fields": {"text": "GameOver/Title", "fader": "Fader"}}])
     # The last level won: the player is asked to rate the game (the store page opens in the browser).
     complete = screen("LevelComplete", "Streets cleared", "Every level of this map is won.",
-                      extra_children=[button("Rate", "RATE KERBSIDE", (0, -190), (560, 150), BLUE, "LevelComplete/Rate",
+                      extra_children=[button("Rate", "RATE KERBSIDE", (0, -165), (560, 150), BLUE, "LevelComplete/Rate",
                                              "btnRate", extra={"type": "Rate_Control"}), menu_button()])
     fader = obj("Fader", canvas(40), rect(stretch=0), image([0, 0, 0, 0], hit=False), {"type": "UIFader", "fields": {"img": "Fader"}})
     touch = {"template": "UI/TouchScreenControls", "active": False, "overrides": [

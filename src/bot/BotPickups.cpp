@@ -5,6 +5,8 @@
 
 #include "combat/HealthSystem.h"
 #include "platform/core/World.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsLayers.h"
 #include "player/InputManager.h"
 #include "player/PlayerCombat.h"
 #include "world/DiamondPickup.h"
@@ -20,6 +22,16 @@ constexpr float kHurt = 0.6f;           // share of health below which health is
 
 float flatDistance(const kb::Vec3& a, const kb::Vec3& b) {
   return glm::length(kb::Vec2(a.x - b.x, a.z - b.z));
+}
+
+// An item behind a wall or a closed gate (bounds on the Default layer) cannot be walked to: the bot
+// would press against the gate for ever while the wave before it waits.
+bool walledOff(kb::World& w, const kb::Vec3& from, const kb::Vec3& to) {
+  const kb::Vec3 a(from.x, 1.0f, from.z), b(to.x, 1.0f, to.z);
+  const float d = glm::length(b - a);
+  if (d < 1e-3f) return false;
+  const std::uint32_t mask = kb::PhysicsLayers::bit(w.layers().indexOf("Default"));
+  return kb::Physics::raycast(a, (b - a) / d, d, mask, kb::QueryTriggers::Ignore).has_value();
 }
 
 }  // namespace
@@ -56,7 +68,7 @@ bool BotPickups::tick(kb::World& world, kb::SceneObject& fighter) {
   float best = std::numeric_limits<float>::max();
   auto consider = [&](const kb::SceneObject& item, float detour) {
     const float d = flatDistance(item.transform().position(), f);
-    if (d < detour && d < best) best = d, goal = &item;
+    if (d < detour && d < best && !walledOff(world, f, item.transform().position())) best = d, goal = &item;
   };
   if (auto* h = fighter.getComponent<HealthSystem>(); h && h->MaxHp > 0 && h->CurrentHp < kHurt * h->MaxHp)
     for (HealthPickup* p : world.findComponents<HealthPickup>())

@@ -137,6 +137,8 @@ class EnemyActions : public kb::Behaviour, public IDamagable<DamageObject> {
   void Defend();
   void ShowHitEffectAtPosition(kb::Vec3 pos);
   kb::Routine KnockDownSequence(kb::Ref<kb::SceneObject> inflictor);
+  /// After a knockdown's landing: slides to a stop, then lies for KnockdownTimeout.
+  kb::Routine SlideOutAndLie();
   kb::Routine GroundHit();
   void DestroyUnit();
 

@@ -191,19 +191,7 @@ kb::Routine EnemyActions::KnockDownSequence_An(kb::Ref<kb::SceneObject> inflicto
     co_return;
   }
 
-  float t = 0.0f;
-  const kb::Vec3 s = rb ? rb->velocity() : kb::Vec3(0.0f);
-  while (t < 1.0f) {
-    float u = std::clamp(t, 0.0f, 1.0f);
-    float vy = rb ? rb->velocity().y : 0.0f;
-    float g = kb::Physics::gravity().y * world().clock().physicsStep();
-    SetVelocity(kb::Vec3(s.x * (1.0f - u), kb::lerp(vy + g, vy, u), s.z * (1.0f - u)));
-    t += world().clock().physicsStep() * 2.0f;
-    co_await kb::nextPhysicsStep();
-  }
-
-  Move(kb::Vec3(0.0f), 0.0f);
-  co_await kb::seconds(KnockdownTimeout);
+  co_await SlideOutAndLie();
   m_thrownLanding = false;
   if (isDead || enemyState != UNITSTATE::KNOCKDOWNGROUNDED) co_return;  // a ground hit took over
   enemyState = UNITSTATE::STANDUP;

@@ -99,6 +99,23 @@ void EnemyActions::ShowHitEffectAtPosition(kb::Vec3 pos) {
   if (proto) world().clone(*proto, pos, kb::identityQuat());
 }
 
+kb::Routine EnemyActions::SlideOutAndLie() {
+  // The horizontal velocity fades to zero over about half a second; gravity keeps acting.
+  float t = 0.0f;
+  const kb::Vec3 s = rb ? rb->velocity() : kb::Vec3(0.0f);
+  while (t < 1.0f) {
+    float u = std::clamp(t, 0.0f, 1.0f);
+    float vy = rb ? rb->velocity().y : 0.0f;
+    float g = kb::Physics::gravity().y * world().clock().physicsStep();
+    SetVelocity(kb::Vec3(s.x * (1.0f - u), kb::lerp(vy + g, vy, u), s.z * (1.0f - u)));
+    t += world().clock().physicsStep() * 2.0f;
+    co_await kb::nextPhysicsStep();
+  }
+
+  Move(kb::Vec3(0.0f), 0.0f);
+  co_await kb::seconds(KnockdownTimeout);
+}
+
 kb::Routine EnemyActions::KnockDownSequence(kb::Ref<kb::SceneObject> inflictor) {
   enemyState = UNITSTATE::KNOCKDOWN;
   co_await kb::nextPhysicsStep();
@@ -128,20 +145,7 @@ kb::Routine EnemyActions::KnockDownSequence(kb::Ref<kb::SceneObject> inflictor) 
   EnemyServices::camShake(0.3f);
   if (animator) animator->ShowDustEffectLand();
 
-  // Slide-out: the horizontal velocity fades to zero over about half a second; gravity keeps acting.
-  float t = 0.0f;
-  const kb::Vec3 s = rb ? rb->velocity() : kb::Vec3(0.0f);
-  while (t < 1.0f) {
-    float u = std::clamp(t, 0.0f, 1.0f);
-    float vy = rb ? rb->velocity().y : 0.0f;
-    float g = kb::Physics::gravity().y * world().clock().physicsStep();
-    SetVelocity(kb::Vec3(s.x * (1.0f - u), kb::lerp(vy + g, vy, u), s.z * (1.0f - u)));
-    t += world().clock().physicsStep() * 2.0f;
-    co_await kb::nextPhysicsStep();
-  }
-
-  Move(kb::Vec3(0.0f), 0.0f);
-  co_await kb::seconds(KnockdownTimeout);
+  co_await SlideOutAndLie();
   enemyState = UNITSTATE::STANDUP;
   animTrigger("StandUp");
   schedule<&EnemyActions::Ready>(standUpTime);

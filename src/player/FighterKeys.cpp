@@ -53,16 +53,12 @@ std::string holderOf(const kb::KeyMap& map, std::string_view field, kb::Key key)
   return {};
 }
 
-/// Writes what differs from the defaults to the store (removes the entry when nothing does).
+/// Writes what differs from the defaults to the store ("{}" when nothing does: keys are never deleted).
 void store(const kb::KeyMap& map) {
   nlohmann::json out = nlohmann::json::object();
   for (const auto& [field, k] : map.bindings())
     if (k != defaults().key(field)) out[field] = std::string(kb::keyName(k));
-  kb::SettingsStore& s = kb::SettingsStore::shared();
-  if (out.empty())
-    s.deleteKey(kStoreKey);
-  else
-    s.setString(kStoreKey, out.dump());
+  kb::SettingsStore::shared().setString(kStoreKey, out.dump());
 }
 
 /// The defaults with the stored text over them; each unusable entry logs one line.
@@ -211,7 +207,7 @@ Change rebind(std::string_view field, kb::Key key) {
 }
 
 void resetToDefaults() {
-  kb::SettingsStore::shared().deleteKey(kStoreKey);
+  kb::SettingsStore::shared().setString(kStoreKey, "{}");
   changed.raise();
 }
 

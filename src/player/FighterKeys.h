@@ -60,7 +60,7 @@ struct Change {
 /// swapped: that action takes `field`'s old key. Rebinding "PK_PickupKey" moves "PK_ThrowKey" along
 /// while the two are one key. Raises `changed` when something changed.
 Change rebind(std::string_view field, kb::Key key);
-/// Every key back to the shipped ones; the stored remaps are removed. Raises `changed`.
+/// Every key back to the shipped ones; the stored remaps become "{}". Raises `changed`.
 void resetToDefaults();
 
 /// Raised after each change of the keys in force; live input managers re-read their keys.

@@ -6,6 +6,7 @@
 #include "audio/SoundManager.h"
 #include "game/GLOBAL_VALUE.h"
 #include "game/LevelData.h"
+#include "game/LevelLoader.h"
 #include "game/Master.h"
 #include "platform/content/SceneLoader.h"
 #include "platform/core/Log.h"
@@ -19,6 +20,7 @@ KB_DEFINE_COMPONENT(UILevelSelection, "UILevelSelection")
 void UILevelSelection::describe(kb::TypeBuilder<UILevelSelection>& t) {
   t.field("btnLevel_parent", &UILevelSelection::btnLevel_parent)
       .field("btnLevel_prefabs", &UILevelSelection::btnLevel_prefabs)
+      .field("levelLoader", &UILevelSelection::levelLoader)
       .op("CreateButtonLevel", &UILevelSelection::CreateButtonLevel);
 }
 
@@ -79,7 +81,18 @@ kb::Routine UILevelSelection::LoadLevelScene(int level) {
     m_starting = false;
     co_return;
   }
-  if (!kb::loadScene(world(), *scene)) {
+  if (LevelLoader* loader = levelLoader.get()) {
+    // The loading screen loads on its first frame the scene it is given by build index.
+    const int index = kb::SceneLoader::of(world()).buildIndexOf(*scene);
+    if (index < 0) {
+      kb::logError("UILevelSelection: level {}'s scene '{}' is not in the build list; nothing loads", level,
+                   *scene);
+      m_starting = false;
+      co_return;
+    }
+    loader->SceneID_Load = index;
+    loader->object().setActive(true);
+  } else if (!kb::loadScene(world(), *scene)) {
     m_starting = false;
     co_return;
   }

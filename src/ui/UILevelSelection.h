@@ -2,7 +2,8 @@
 // UILevelSelection: the level selection screen. Builds one button per level of the active variant
 // and starts the chosen level: stored as the current level, the screen fades out, the level's scene
 // loads half a second later. Once a level is starting, further clicks are ignored, so a double click
-// loads the scene once.
+// loads the scene once. With a loading screen (`levelLoader`, switched off until then) the level's
+// scene loads in the background behind it, its progress shown.
 
 #include "platform/core/Behaviour.h"
 #include "platform/core/Ref.h"
@@ -10,6 +11,8 @@
 namespace kb {
 class UiRect;
 }
+
+class LevelLoader;
 
 class UILevelSelection : public kb::Behaviour {
   KB_COMPONENT(UILevelSelection, kb::Behaviour)
@@ -21,6 +24,8 @@ class UILevelSelection : public kb::Behaviour {
   /// The grid the buttons go in, and the button template (with a UILevelbutton).
   kb::Ref<kb::UiRect> btnLevel_parent;
   kb::Ref<kb::SceneObject> btnLevel_prefabs;
+  /// The loading screen's loader, on a switched-off object; none: the scene loads at once.
+  kb::Ref<LevelLoader> levelLoader;
   /// NumberLevel of the active variant, and the stored levelReach, as of the last build.
   int levelTotal = 0;
   int levelReach = 1;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "game/GLOBAL_VALUE.h"
 #include "game/LevelFixture.h"
 #include "platform/ads/HouseAds.h"
@@ -152,6 +154,7 @@ struct RewardCase {
   int diamondsAfter;    // from 5
   const char* logLine;  // nullptr: none expected
 };
+inline void PrintTo(const RewardCase& c, std::ostream* os) { *os << c.name; }
 
 class AdsReward : public Ads, public ::testing::WithParamInterface<RewardCase> {};
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 #include "camera/CameraFollow.h"
 #include "combat/HealthSystem.h"
@@ -145,6 +146,7 @@ struct DeclineCase {
   const char* name;
   void (*act)(ReviveLevel&);  // after the offer opened
 };
+inline void PrintTo(const DeclineCase& c, std::ostream* os) { *os << c.name; }
 
 class ReviveDeclined : public ReviveLevel, public ::testing::WithParamInterface<DeclineCase> {};
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "bot/ArenaBenchmark.h"
 
 namespace {
@@ -13,6 +15,9 @@ struct WorkloadCase {
   int physicsHz;
   std::uint64_t steps;  // physics steps owed by `frames` frames at 60 per second
 };
+inline void PrintTo(const WorkloadCase& c, std::ostream* os) {
+  *os << "N=" << c.n << ", " << c.frames << " frames, physics " << c.physicsHz << " Hz";
+}
 
 class EnemyWorkload : public ::testing::TestWithParam<WorkloadCase> {};
 

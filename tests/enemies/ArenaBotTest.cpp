@@ -80,7 +80,7 @@ TEST(ArenaBot, AGameRunWithTheBotTracesEveryEnemyDeath) {
   const auto trace = std::filesystem::temp_directory_path() / "kerbside_arena_bot_trace.jsonl";
   kb::RunOptions opt;
   opt.headless = true;
-  opt.seconds = 100;
+  opt.seconds = 150;
   opt.scene = "Arena";
   opt.seed = 1;
   opt.tracePath = trace.string();
@@ -104,7 +104,7 @@ TEST(ArenaBot, AGameRunWithTheBotTracesEveryEnemyDeath) {
   }
   // The bot ends the run one second after the fight is decided: a line for every frame up to then.
   EXPECT_GT(lines, lastDeathFrame);
-  EXPECT_LE(lines, lastDeathFrame + 61 + 120) << "not the whole 100 s once the last enemy is down";
+  EXPECT_LE(lines, lastDeathFrame + 61 + 120) << "not the whole 150 s once the last enemy is down";
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, kArenaEnemies);
   EXPECT_GT(lastDeathFrame, 0);

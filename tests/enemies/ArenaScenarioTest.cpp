@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "bot/ArenaRun.h"
 #include "combat/GameLinks.h"
 #include "enemies/EnemyAI.h"
@@ -13,7 +15,7 @@
 namespace {
 
 // Changes whenever the Arena's content or the fight's rules change: update it deliberately.
-constexpr std::uint64_t kArenaHash3600 = 0x36ab4040d7e4930aull;
+constexpr std::uint64_t kArenaHash3600 = 0xc5791a9ef6300763ull;
 
 TEST(ArenaScenario, ThreeEngageAndTwoKeepTheMediumDistance) {
   ArenaRun run(3);
@@ -23,7 +25,7 @@ TEST(ArenaScenario, ThreeEngageAndTwoKeepTheMediumDistance) {
   ASSERT_NE(hero, nullptr);
   if (kb::Component* combat = GameLinks::componentNamed(*hero, "PlayerCombat"))
     run.world->destroyNow(*combat);
-  run.step(5 * 60);
+  run.step(7 * 60);  // the slowest keeper (the boss) walks in from 8.5 m
   auto enemies = run.world->findComponents<EnemyAI>();
   ASSERT_EQ(enemies.size(), 5u);
   ASSERT_EQ(EnemyManager::enemyList.size(), 5u);
@@ -61,6 +63,9 @@ struct AirborneCase {
   bool attackPlayerAirborne;
   bool attacksMidJump;
 };
+inline void PrintTo(const AirborneCase& c, std::ostream* os) {
+  *os << (c.attackPlayerAirborne ? "airborne attacks allowed" : "airborne attacks not allowed");
+}
 
 class ArenaAirborne : public ::testing::TestWithParam<AirborneCase> {};
 

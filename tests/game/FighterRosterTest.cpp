@@ -95,6 +95,7 @@ TEST_F(FighterRoster, EveryFighterIsWholeWearsItsLookSpeaksAndHasItsPictures) {
   ASSERT_NE(audio, nullptr);
   std::map<std::string, const AudioItem*> sounds;
   for (const AudioItem& i : audio->getComponent<AudioPlayer>()->AudioList) sounds.emplace(i.name, &i);
+  std::map<std::string, std::string> voiceOwner;
   for (const CharacterData& c : d->charData) {
     SCOPED_TRACE(c.name);
     ASSERT_NE(c.Prefab.get(), nullptr) << "the template loads";
@@ -116,16 +117,16 @@ TEST_F(FighterRoster, EveryFighterIsWholeWearsItsLookSpeaksAndHasItsPictures) {
       ASSERT_EQ(p->transform().children().size(), 1u) << point << " wears one piece";
       EXPECT_GE(meshCount(*p->transform().children()[0]), 1) << point;
     }
-    // Voices: a whole male or a whole female set, each name a catalogue sound whose clip loads.
+    // Voices: five calls, each a catalogue sound whose clip loads, heard from this fighter only.
     const std::string voices[] = {movement->jumpUpVoice, movement->jumpLandVoice, combat->hitVoiceSFX,
                                   combat->knockdownVoiceSFX, combat->DeathVoiceSFX};
-    const bool female = voices[0].ends_with("_F");
     for (const std::string& v : voices) {
-      EXPECT_EQ(v.ends_with("_F"), female) << v << ": one voice set";
       auto it = sounds.find(v);
       ASSERT_NE(it, sounds.end()) << v;
       ASSERT_FALSE(it->second->clip.empty()) << v;
       EXPECT_NE(AudioClip::load((Content::of(w()).root() / it->second->clip[0].path).string()), nullptr) << v;
+      const auto [owner, fresh] = voiceOwner.emplace(v, c.name);
+      EXPECT_TRUE(fresh || owner->second == c.name) << v << " is also " << owner->second << "'s voice";
     }
     const Image pic = Image::loadFile((Content::of(w()).root() / c.Pic.path).string());
     const Image icon = Image::loadFile((Content::of(w()).root() / c.Icon.path).string());

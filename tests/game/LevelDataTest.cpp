@@ -66,7 +66,7 @@ TEST_F(LevelDataTest, TheShippedAssetLoadsCleanAndKeepsItsInvariants) {
   EXPECT_EQ(data->strGameName.front(), "G1");
   EXPECT_EQ(data->strGameName.back(), "G15");
   EXPECT_EQ(data->charData.size(), 6u);
-  EXPECT_EQ(data->enermyData.size(), 4u);
+  EXPECT_EQ(data->enermyData.size(), 10u);
   ASSERT_EQ(data->myReskinJob.size(), 2u);
   EXPECT_EQ(data->myReskinJob[0].myReskin_Job_Setting.CameraPos, 0);
   EXPECT_EQ(data->myReskinJob[1].myReskin_Job_Setting.CameraPos, 1);

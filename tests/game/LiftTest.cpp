@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <ostream>
 
 #include "LevelFixture.h"
 #include "combat/HealthSystem.h"
@@ -289,6 +290,7 @@ struct Vanish {
   const char* name;
   bool destroyed;  // a kill box's way; otherwise the enemy dies in the hand
 };
+inline void PrintTo(const Vanish& c, std::ostream* os) { *os << c.name; }
 
 class LiftVanish : public Lift, public ::testing::WithParamInterface<Vanish> {};
 
@@ -331,6 +333,7 @@ struct Landing {
   float landedAt;  // distance from the fighter along the street
   float expected;
 };
+inline void PrintTo(const Landing& c, std::ostream* os) { *os << c.name; }
 
 class LiftLanding : public Lift, public ::testing::WithParamInterface<Landing> {};
 

@@ -64,8 +64,9 @@ TEST_F(MenuScene, ShowsTheWalletAndTheReachedLevelsAndItsButtonsStartTheChosenLe
   ASSERT_NE(wallet, nullptr);
   EXPECT_EQ(wallet->txtDiamond.get()->text, ": 25");
   ASSERT_NE(levelButton(1), nullptr);
-  ASSERT_NE(levelButton(3), nullptr) << "one button per level of the variant";
-  EXPECT_EQ(levelButton(4), nullptr);
+  ASSERT_NE(levelButton(3), nullptr);
+  ASSERT_NE(levelButton(30), nullptr) << "one button per level of the variant";
+  EXPECT_EQ(levelButton(31), nullptr);
   EXPECT_EQ(w().findObject("LevelButton"), nullptr) << "the template stays hidden";
 
   levelButton(3)->Click();  // locked: nothing
@@ -73,11 +74,26 @@ TEST_F(MenuScene, ShowsTheWalletAndTheReachedLevelsAndItsButtonsStartTheChosenLe
   levelButton(2)->Click();
   levelButton(2)->Click();
   EXPECT_EQ(GLOBAL_VALUE::currentLevel(), 2) << "the clone's binding reaches the clone, not the template";
-  simulate(0.6);
-  step();
   const std::string* scene = Master::instance.get()->myLevelData->levelSceneName(2);
   ASSERT_NE(scene, nullptr);
+  simulate(0.45);
+  SceneObject* loading = w().findObject("Loading");
+  EXPECT_EQ(loading, nullptr) << "the loading screen waits for the fade";
+  simulate(0.1);
+  loading = w().findObject("Loading");
+  ASSERT_NE(loading, nullptr) << "half a second after the click the loading screen shows";
+  // The bar and the percentage rise while the level's scene is built in the background.
+  std::vector<std::string> shown;
+  for (int frame = 0; frame < 120 && activeSceneName(w()) != *scene; ++frame) {
+    if (SceneObject* pct = w().findObject("Percent"))
+      if (shown.empty() || shown.back() != pct->getComponent<UiText>()->text)
+        shown.push_back(pct->getComponent<UiText>()->text);
+    step();
+  }
   EXPECT_EQ(activeSceneName(w()), *scene);
+  ASSERT_GE(shown.size(), 2u) << "the progress shows more than one value";
+  for (std::size_t i = 1; i < shown.size(); ++i) EXPECT_LE(std::stoi(shown[i - 1]), std::stoi(shown[i])) << i;
+  EXPECT_EQ(shown.back(), "100%");
   EXPECT_EQ(logs.countAtLeast(LogLevel::Error), 0) << logs.text();
 }
 
@@ -125,8 +141,7 @@ TEST_F(MenuScene, KeysAndThePadWalkFromTheTitleThroughTheShopToALevelAndBack) {
   press("left");
   press("return");
   EXPECT_EQ(GLOBAL_VALUE::currentLevel(), 2);
-  simulate(0.6);
-  step();
+  for (int frame = 0; frame < 120 && activeSceneName(w()) == "Menu"; ++frame) step();
   EXPECT_EQ(activeSceneName(w()), *Master::instance.get()->myLevelData->levelSceneName(2));
   EXPECT_EQ(logs.countAtLeast(LogLevel::Error), 0) << logs.text();
 }

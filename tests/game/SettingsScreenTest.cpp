@@ -101,7 +101,7 @@ class SettingsScreen : public test::LevelFixture {
   UISettings* settings = nullptr;
 };
 
-TEST_F(SettingsScreen, VolumesSetByTapsAndKeysSurviveARestart) {
+TEST_F(SettingsScreen, VolumesSetByTapsAndKeysSurviveARestartAndResetKeysLeavesThem) {
   openMenu();
   EXPECT_FALSE(settings->isOpen());
   tap("Menu/Title/Buttons/SettingsButton");
@@ -141,6 +141,16 @@ TEST_F(SettingsScreen, VolumesSetByTapsAndKeysSurviveARestart) {
   tap("Menu/Title/Buttons/SettingsButton");
   EXPECT_FLOAT_EQ(slider("Music")->value, music);
   EXPECT_FLOAT_EQ(slider("Voice")->value, voice);
+
+  // RESET KEYS brings the shipped keys back and leaves the volumes alone.
+  tap("Settings/Screen/Keys/JumpKey");
+  press("j");
+  EXPECT_EQ(label("JumpKey"), "J");
+  tap("Settings/Screen/Reset");
+  EXPECT_EQ(label("JumpKey"), "SPACE");
+  EXPECT_EQ(FighterKeys::key("JumpKey"), Key::Space);
+  EXPECT_EQ(status(), "Every key is back to its default.");
+  EXPECT_FLOAT_EQ(GLOBAL_VALUE::Volume_Music(), music);
   EXPECT_EQ(logs.countAtLeast(LogLevel::Error), 0) << logs.text();
 }
 

@@ -78,7 +78,7 @@ TEST_F(KeyMapStore, RemapsSurviveARestartAndTheResetRemovesThem) {
 
   FighterKeys::resetToDefaults();
   EXPECT_EQ(changes, 7);
-  EXPECT_FALSE(SettingsStore::shared().hasKey(FighterKeys::kStoreKey));
+  EXPECT_EQ(SettingsStore::shared().getString(FighterKeys::kStoreKey), "{}");
   EXPECT_EQ(im.PunchKey, Key::C) << "a live manager follows the reset at once";
   restart();
   EXPECT_EQ(FighterKeys::key("PunchKey"), Key::C);

@@ -177,7 +177,7 @@ TEST_F(Rigs, TheFighterPunchLandsAtTheStrikeAndReturnsToIdle) {
 }
 
 TEST_F(Rigs, TheEnemyBlockReportsItsEnd) {
-  SceneObject* rig = buildRig(w(), "anim/rigs/Enemy_Lv1.json");
+  SceneObject* rig = buildRig(w(), "anim/rigs/Enemy_Thug.json");
   ASSERT_NE(rig, nullptr);
   auto* a = rig->getComponent<Animator>();
   int notified = 0;
