@@ -37,6 +37,12 @@ constexpr double kLongestDefence = 2.0;    // seconds
 constexpr double kCounterTime = 0.6;       // seconds
 constexpr float kPitMargin = 0.6f;         // how far the bot keeps from the edge of a pit
 constexpr float kSafeLiftDistance = 3.0f;  // no other enemy this near when the bot lifts
+// The way to the strike spot can be barred (a prop, another enemy, a wall corner). After this long
+// without moving, the bot strikes from where it stands when the target is within reach.
+// Out of reach, it steps aside toward the middle of the street for a moment and tries again.
+constexpr double kStuckTime = 1.0;  // seconds
+constexpr double kSidestepTime = 0.5;
+constexpr float kReachX = 1.5f, kReachZ = 0.6f;
 
 void setDefend(bool on) { InputManager::OnDefendButtonPress(on); }
 
@@ -126,6 +132,11 @@ void FighterBot::tick(kb::World& world) {
   if (!fighter) return;
   const kb::Vec3 f = fighter->transform().position();
   const std::int64_t frame = world.clock().frameCount();
+  if (std::fabs(f.x - m_stillX) + std::fabs(f.z - m_stillZ) > 0.05f) {
+    m_stillX = f.x;
+    m_stillZ = f.z;
+    m_stillSince = world.clock().gameTime();
+  }
 
   // Nearest living enemy; a lying one counts only when nothing stands nearer. A threat is an enemy near
   // enough to land a blow whose attack started less than kThreatWindow ago (its blow lands ~0.2 s in).
@@ -187,12 +198,28 @@ void FighterBot::tick(kb::World& world) {
   kb::Vec3 p = target->transform().position();
   float side = f.x <= p.x ? -1.0f : 1.0f;  // stand on our current side of it
   float wantX = p.x + side * kStrikeDistance;
-  if (blocked(world, wantX, p.z) || pitAt(world, wantX, p.z))
-    wantX = p.x - side * kStrikeDistance;  // never fight from inside a wall or over a pit
+  // Never fight from inside a wall or over a pit: go round to the other side when that one is free. An
+  // enemy pressed against the back wall leaves both sides "in the wall"; then the bot stays where it is
+  // rather than walking into the enemy for ever.
+  if (blocked(world, wantX, p.z) || pitAt(world, wantX, p.z)) {
+    const float other = p.x - side * kStrikeDistance;
+    if (!blocked(world, other, p.z) && !pitAt(world, other, p.z)) wantX = other;
+  }
   float dx = wantX - f.x, dz = p.z - f.z;
-  bool lined = std::fabs(dz) < kDepthTolerance && std::fabs(dx) < 0.35f;
+  const bool still = now - m_stillSince > kStuckTime;
+  const bool inReach = std::fabs(p.x - f.x) < kReachX && std::fabs(dz) < kReachZ;
+  bool lined = (std::fabs(dz) < kDepthTolerance && std::fabs(dx) < 0.35f) || (still && inReach);
   bool faces = isFacingTarget(f.x, facing, p.x);
 
+  if (!lined && still && now >= m_sidestepUntil) {
+    m_sidestepUntil = now + kSidestepTime;
+    m_sidestepZ = f.z > 0.0f ? 1.0f : -1.0f;  // input y is screen-up (world -z): toward the middle
+    m_stillSince = now;
+  }
+  if (!lined && now < m_sidestepUntil) {
+    walk(world, f, kb::Vec2(0.0f, m_sidestepZ));
+    return;
+  }
   if (!lined) {
     // The fighter walks screen-right toward world -x and screen-up toward world -z.
     walk(world, f, kb::Vec2(std::fabs(dx) > 0.1f ? -dx : 0.0f, std::fabs(dz) > 0.1f ? -dz : 0.0f));

@@ -1,5 +1,5 @@
 // A real level with the bot: the level's catalogue plays the fight's sounds by name, the sound manager
-// plays each level's own music, once, and carries on across the load of the next level.
+// plays each level's own music, once, and carries on across the load of the next level (of another map).
 
 #include <gtest/gtest.h>
 
@@ -36,20 +36,29 @@ class LevelAudio : public LevelFixture {
 };
 
 TEST_F(LevelAudio, TheFightIsHeardByNameAndEachLevelPlaysItsOwnMusicOnce) {
-  ASSERT_NE(levelMusic(1), levelMusic(2)) << "the test needs two levels with different music";
-  GLOBAL_VALUE::currentLevel(1);
-  ASSERT_TRUE(loadScene(w(), "Level1"));
+  // The levels of a map share its music: the test plays the last level of the first map into the first
+  // level of the next, whose music differs.
+  auto data = Content::of(w()).loadData<LevelData>("LevelData");
+  ASSERT_TRUE(data);
+  int first = 1;
+  while (data->levelSceneName(first + 1) && levelMusic(first) == levelMusic(first + 1)) ++first;
+  ASSERT_NE(data->levelSceneName(first + 1), nullptr) << "the test needs two levels with different music";
+  const std::string scene1 = *data->levelSceneName(first), scene2 = *data->levelSceneName(first + 1);
+  GLOBAL_VALUE::currentLevel(first);
+  ASSERT_TRUE(loadScene(w(), scene1));
   FighterBot bot;
   std::map<std::string, std::string> musicOf;  // scene -> the music file heard in it
   std::set<std::string> heard;                 // catalogue names of positional sounds made
   std::map<std::string, SoundManager*> managerOf;
   std::map<std::string, AudioPlayer*> playerOf;
   int doubleMusicFrames = 0;
-  for (int frame = 0; frame < 60 * 300 && w().sceneName() != "Level3"; ++frame) {
+  int framesInSecond = 0;
+  for (int frame = 0; frame < 60 * 300 && framesInSecond < 120; ++frame) {
     run(1);
     bot.tick(w());
     const std::string scene = w().sceneName();
     if (frame < 2 || w().sceneChangePending()) continue;
+    framesInSecond += scene == scene2;
     doubleMusicFrames += musicPlaying() > 1;
     if (SoundManager* m = SoundManager::instance.get()) {
       managerOf.emplace(scene, m);
@@ -64,18 +73,19 @@ TEST_F(LevelAudio, TheFightIsHeardByNameAndEachLevelPlaysItsOwnMusicOnce) {
         if (s->isPlaying() && names.count(s->object().name())) heard.insert(s->object().name());
     }
   }
-  ASSERT_EQ(w().sceneName(), "Level3") << "the bot did not clear two levels";
-  EXPECT_EQ(musicOf["Level1"], levelMusic(1));
-  EXPECT_EQ(musicOf["Level2"], levelMusic(2));
+  ASSERT_EQ(w().sceneName(), scene2) << "the bot did not clear " << scene1;
+  EXPECT_EQ(musicOf[scene1], levelMusic(first));
+  EXPECT_EQ(musicOf[scene2], levelMusic(first + 1));
   EXPECT_EQ(doubleMusicFrames, 0) << "two music sources at once";
-  EXPECT_EQ(managerOf["Level1"], managerOf["Level2"]) << "one sound manager for the run";
-  EXPECT_NE(playerOf["Level1"], nullptr);
-  EXPECT_NE(playerOf["Level2"], nullptr) << "each level has its own catalogue";
+  EXPECT_EQ(managerOf[scene1], managerOf[scene2]) << "one sound manager for the run";
+  EXPECT_NE(playerOf[scene1], nullptr);
+  EXPECT_NE(playerOf[scene2], nullptr) << "each level has its own catalogue";
   // Blows, swings and voices of the fight, all found in the catalogue.
   std::string all;
   for (const auto& n : heard) all += n + " ";
-  // The bot takes the bat lying near Level 1's start, so its blows include the bat's.
-  for (const char* name : {"Punch1", "BaseballBatHit", "Whoosh", "EnemyDeath", "PlayerHit"})
+  // The bot takes the weapon lying near the level's start, so its blows include a weapon's.
+  EXPECT_TRUE(heard.count("BaseballBatHit") || heard.count("PipeHit") || heard.count("BulletHit")) << all;
+  for (const char* name : {"Punch1", "Whoosh", "EnemyDeath", "PlayerHit"})
     EXPECT_TRUE(heard.count(name)) << name << " not among: " << all;
   EXPECT_GE(heard.size(), 10u);
   EXPECT_EQ(logs.count("no sfx found"), 0) << logs.text();

@@ -65,9 +65,13 @@ class LevelCamera : public test::LevelFixture {
 };
 
 TEST_F(LevelCamera, EveryLevelFollowsTheFighterWithOneGameCameraRig) {
-  for (const char* scene : {"Level1", "Level2", "Level3"}) {
+  std::shared_ptr<LevelData> data = Content::of(w()).loadData<LevelData>("LevelData");
+  ASSERT_TRUE(data);
+  const std::vector<std::string> scenes = data->mapData;
+  ASSERT_GE(scenes.size(), 30u);
+  for (const std::string& scene : scenes) {
     SCOPED_TRACE(scene);
-    startLevel(scene);
+    startLevel(scene.c_str());
     EXPECT_EQ(w().findComponents<CameraFollow>().size(), 1u);
     EXPECT_EQ(rig->object().name(), "GameCamera");
     SceneObject* fighter = w().findWithTag("Player");

@@ -1,11 +1,12 @@
-// The bot plays the first map's three levels in a row on a fixed seed, and two game runs with the same
-// seed write the same trace.
+// The bot plays the first map's first three levels in a row on a fixed seed, into the fourth, and two
+// game runs with the same seed write the same trace.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "LevelFixture.h"
@@ -29,35 +30,38 @@ TEST_F(LevelBot, TheBotWinsLevelsOneToThreeAndTheStoreSaysSo) {
   ASSERT_TRUE(loadScene(w(), "Level1"));
   FighterBot bot;
   std::vector<std::string> scenes;
-  UIManager* finalScreens = nullptr;
+  std::map<std::string, std::size_t> wavesOf;  // scene -> its number of waves
   Master* firstMaster = nullptr;
+  int spawnedInFirstThree = 0, goneInFirstThree = 0, framesInFourth = 0;
   for (int frame = 0; frame < 60 * 900; ++frame) {
+    if (w().sceneName() != "Level4") {
+      spawnedInFirstThree = eventCount("enemySpawned");
+      goneInFirstThree = eventCount("enemyDeath") + eventCount("enemyRemoved");
+    }
     run(1);
     bot.tick(w());
     if (!firstMaster) firstMaster = Master::instance.get();
     if (scenes.empty() || scenes.back() != w().sceneName()) scenes.push_back(w().sceneName());
+    if (EnemyWaveSystem* ws = EnemyWaveSystem::instance.get(); ws && !w().sceneChangePending())
+      wavesOf[w().sceneName()] = ws->EnemyWaves.size();
     if (GameManager* gm = GameManager::instance.get(); gm && gm->isGameover) break;
-    auto* s = UIManager::instance.get();
-    SceneObject* complete = s ? s->GetPanel_by_Name("LevelComplete") : nullptr;
-    if (complete && complete->activeSelf()) {
-      finalScreens = s;
-      break;
-    }
+    if (w().sceneName() == "Level4" && ++framesInFourth > 60) break;
   }
   EXPECT_EQ(eventCount("gameOver"), 0) << "the fighter fell in " << w().sceneName();
-  EXPECT_EQ(scenes, (std::vector<std::string>{"Level1", "Level2", "Level3"}));
-  ASSERT_NE(finalScreens, nullptr) << "the last level shows the final menu";
-  EXPECT_EQ(eventValues("levelStart"), (std::vector<std::string>{"1", "2", "3"}));
-  EXPECT_EQ(eventValues("progressStored"), (std::vector<std::string>{"2", "3"}));
-  EXPECT_EQ(GLOBAL_VALUE::currentLevel(), 3);
-  EXPECT_EQ(GLOBAL_VALUE::levelReach(), 3);
-  EXPECT_EQ(eventCount("waveCleared"), 3 + 4 + 4);
+  EXPECT_EQ(scenes, (std::vector<std::string>{"Level1", "Level2", "Level3", "Level4"}));
+  EXPECT_EQ(eventValues("levelStart"), (std::vector<std::string>{"1", "2", "3", "4"}));
+  EXPECT_EQ(eventValues("progressStored"), (std::vector<std::string>{"2", "3", "4"}));
+  EXPECT_EQ(GLOBAL_VALUE::currentLevel(), 4);
+  EXPECT_EQ(GLOBAL_VALUE::levelReach(), 4);
+  ASSERT_GE(wavesOf["Level1"], 2u);
+  EXPECT_EQ(std::size_t(eventCount("waveCleared")),
+            wavesOf["Level1"] + wavesOf["Level2"] + wavesOf["Level3"]);
   EXPECT_EQ(Master::instance.get(), firstMaster) << "the later levels found the first level's Master";
   EXPECT_EQ(w().findComponents<Master>().size(), 1u);
   EXPECT_EQ(w().findComponents<SoundManager>().size(), 1u);
   EXPECT_EQ(w().findComponents<UIManager>().size(), 1u) << "one interface canvas survived the levels";
-  EXPECT_EQ(eventCount("enemySpawned"), eventCount("enemyDeath") + eventCount("enemyRemoved"))
-      << "every enemy that came in is gone";
+  EXPECT_GT(spawnedInFirstThree, 0);
+  EXPECT_EQ(spawnedInFirstThree, goneInFirstThree) << "every enemy that came in is gone";
 }
 
 std::string slurp(const std::filesystem::path& p) {

@@ -26,6 +26,8 @@ using namespace kb;
 
 namespace {
 
+constexpr int kLastLevel = 30;  // the shipped follow-camera variant: five maps of six levels
+
 std::string enemy(const std::string& name, float x, const std::string& templ = "Enemies/Thug") {
   return "{\"template\": \"" + templ + "\", \"name\": \"" + name + "\", \"position\": [" + std::to_string(x) +
          ", 0, 0]}";
@@ -105,7 +107,7 @@ TEST_F(LevelFlow, ChildrenInSiblingOrderFormTheWavesAndEveryEnemyIsHidden) {
 }
 
 TEST_F(LevelFlow, AClearedWaveOpensItsGateAndTheFighterWalkingInBringsTheNextWithPlaceholdersFilled) {
-  GLOBAL_VALUE::currentLevel(3);  // the last level: winning it shows the final menu
+  GLOBAL_VALUE::currentLevel(kLastLevel);  // winning the last level shows the final menu
   loadText(levelSetup(8.0f, true) + "," +
            waveSystem({enemy("A", 3), gate("G1", 0), placeholder("P", "enemy_lv2", -6), gate("G2", -10)}));
   run(2);
@@ -136,10 +138,21 @@ TEST_F(LevelFlow, AClearedWaveOpensItsGateAndTheFighterWalkingInBringsTheNextWit
   ASSERT_EQ(waves().EnemyWaves[1].EnemyList.size(), 1u);
   SceneObject* spawned = waves().EnemyWaves[1].EnemyList[0].get();
   ASSERT_NE(spawned, nullptr);
-  EXPECT_EQ(spawned->name(), "Brawler") << "level 3's group holds Brawler as its tier 2";
+  // A tier-2 kind of the last level's group, with that kind's catalogue health.
+  auto data = Content::of(w()).loadData<LevelData>("LevelData");
+  ASSERT_TRUE(data && data->levelEntry(kLastLevel));
+  const int group = data->levelEntry(kLastLevel)->enemyGroup;
+  const EnemyData* kind = nullptr;
+  for (const EnemyData& e : data->enermyData)
+    if (e.name == spawned->name()) kind = &e;
+  ASSERT_NE(kind, nullptr) << spawned->name();
+  EXPECT_EQ(kind->ThongSo_Enemy.Level, 2);
+  EXPECT_TRUE(kind->Group1 == group || kind->Group2 == group)
+      << spawned->name() << " is not of group " << group;
   EXPECT_EQ(spawned->transform().parent(), &waves().transform());
   EXPECT_NEAR(glm::length(spawned->transform().position() - placeholderAt), 0.0f, 0.05f);
-  EXPECT_EQ(spawned->getComponent<HealthSystem>()->CurrentHp, 35) << "the catalogue's MaxHp";
+  EXPECT_EQ(spawned->getComponent<HealthSystem>()->CurrentHp, kind->ThongSo_Enemy.MaxHp)
+      << "the catalogue's MaxHp";
 
   kill(spawned);
   run(1);
@@ -148,7 +161,7 @@ TEST_F(LevelFlow, AClearedWaveOpensItsGateAndTheFighterWalkingInBringsTheNextWit
   ASSERT_NE(screens(), nullptr);
   EXPECT_EQ(shownEndScreen(), "LevelComplete");
   EXPECT_EQ(fighter(), nullptr) << "the sequence removes the fighter";
-  EXPECT_EQ(GLOBAL_VALUE::currentLevel(), 3);
+  EXPECT_EQ(GLOBAL_VALUE::currentLevel(), kLastLevel);
   EXPECT_EQ(GLOBAL_VALUE::levelReach(), 1);
 }
 
@@ -188,12 +201,12 @@ TEST_F(LevelFlow, AnEmptyWaveIsClearedAtOnceAndTheNextComesIn) {
 }
 
 TEST_F(LevelFlow, APlaceholderTheRosterCannotFillLeavesItsWaveClearable) {
-  GLOBAL_VALUE::currentLevel(7);  // outside the variant's three levels: no roster to draw from
+  GLOBAL_VALUE::currentLevel(kLastLevel + 1);  // outside the variant's levels: no roster to draw from
   loadText(levelSetup(12.0f) + "," + waveSystem({placeholder("P", "enemy_lv1", 2), enemy("B", 4)}));
   logs.clear();
   run(2);
   EXPECT_EQ(find("P"), nullptr);
-  EXPECT_TRUE(logs.contains("has no roster for level 7")) << logs.text();
+  EXPECT_TRUE(logs.contains("has no roster for level " + std::to_string(kLastLevel + 1))) << logs.text();
   ASSERT_EQ(waves().EnemyWaves[0].EnemyList.size(), 1u) << "only B is waited for";
   kill(find("B"));
   run(1);
@@ -256,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LevelProgress,
                          ::testing::Values(ProgressCase{"FirstWin", 1, 1, 2, 2, "Level2"},
                                            ProgressCase{"ReplayBelowReach", 1, 3, 2, 3, "Level2"},
                                            ProgressCase{"WinAtReach", 2, 2, 3, 3, "Level3"},
-                                           ProgressCase{"LastLevel", 3, 1, 3, 1, nullptr}),
+                                           ProgressCase{"LastLevel", kLastLevel, 1, kLastLevel, 1, nullptr}),
                          [](const ::testing::TestParamInfo<ProgressCase>& i) {
                            return std::string(i.param.name);
                          });

@@ -64,8 +64,9 @@ TEST_F(MenuScene, ShowsTheWalletAndTheReachedLevelsAndItsButtonsStartTheChosenLe
   ASSERT_NE(wallet, nullptr);
   EXPECT_EQ(wallet->txtDiamond.get()->text, ": 25");
   ASSERT_NE(levelButton(1), nullptr);
-  ASSERT_NE(levelButton(3), nullptr) << "one button per level of the variant";
-  EXPECT_EQ(levelButton(4), nullptr);
+  ASSERT_NE(levelButton(3), nullptr);
+  ASSERT_NE(levelButton(30), nullptr) << "one button per level of the variant";
+  EXPECT_EQ(levelButton(31), nullptr);
   EXPECT_EQ(w().findObject("LevelButton"), nullptr) << "the template stays hidden";
 
   levelButton(3)->Click();  // locked: nothing

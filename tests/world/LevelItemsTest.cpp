@@ -1,13 +1,16 @@
-// The items of the three street levels: each level's weapons can be taken, its health and diamonds
-// collected and its props broken, and the bot's run through Level 1 uses them.
+// The items of the levels: each level's weapons can be taken, its health and diamonds collected and its
+// props broken, and the bot's run through Level 1 uses them.
 
 #include <gtest/gtest.h>
 
 #include "bot/FighterBot.h"
 #include "combat/GameLinks.h"
 #include "combat/HealthSystem.h"
+#include "enemies/EnemyAI.h"
 #include "game/GLOBAL_VALUE.h"
+#include "game/LevelData.h"
 #include "game/LevelFixture.h"
+#include "platform/content/Content.h"
 #include "player/PlayerCombat.h"
 #include "world/BreakableObject.h"
 #include "world/DiamondPickup.h"
@@ -33,7 +36,10 @@ class LevelItems : public test::LevelFixture {
 };
 
 TEST_F(LevelItems, EveryLevelsWeaponsHealthDiamondsAndPropsWork) {
-  for (const char* level : {"Level1", "Level2", "Level3"}) {
+  auto data = Content::of(w()).loadData<LevelData>("LevelData");
+  ASSERT_TRUE(data);
+  ASSERT_GE(data->mapData.size(), 30u);
+  for (const std::string& level : data->mapData) {
     SCOPED_TRACE(level);
     ASSERT_TRUE(loadScene(w(), level));
     run(30);
@@ -50,6 +56,8 @@ TEST_F(LevelItems, EveryLevelsWeaponsHealthDiamondsAndPropsWork) {
     EXPECT_GE(diamonds.size(), 2u);
     EXPECT_GE(props.size(), 3u);
 
+    // The first wave's enemies would interrupt the fighter with their blows: they stand down.
+    for (EnemyAI* e : w().findComponents<EnemyAI>()) e->object().setActive(false);
     // Each weapon in turn: stand on it, press pick-up, and it is in the hand.
     for (WeaponPickup* p : weapons) {
       const std::string name = p->weapon.weaponName;
@@ -67,6 +75,7 @@ TEST_F(LevelItems, EveryLevelsWeaponsHealthDiamondsAndPropsWork) {
     for (HealthPickup* p : healths) taken.emplace_back(&p->object());
     for (DiamondPickup* p : diamonds) taken.emplace_back(&p->object());
     for (auto& t : taken) {
+      ASSERT_TRUE(t) << "an item went while the fighter took another";
       hero->transform().setPosition(t->transform().position() * Vec3(1, 0, 1));
       run(3);
       EXPECT_FALSE(t) << "taken";

@@ -36,7 +36,7 @@ expect_refused "outside" --seed 99999999999999999999
 expect_refused "not a whole number" --frames 1e3
 expect_refused "outside" --frames 99999999999999999999999
 expect_refused "outside" --level -1
-expect_refused "has no such level" --level 9
+expect_refused "has no such level" --level 31
 expect_refused "cannot be combined" --level 1 --scene Arena
 expect_refused "bytes)" --seconds "$(printf '9%.0s' {1..5000})x"
 expect_refused "--log-level" --log-level verbose
