@@ -15,6 +15,7 @@
 #include "game/GLOBAL_VALUE.h"
 #include "game/LevelData.h"
 #include "game/LevelFixture.h"
+#include "platform/ads/HouseAds.h"
 #include "platform/content/Content.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiText.h"
@@ -53,13 +54,23 @@ class WholeGame : public test::LevelFixture {
   /// The first fighter of the active variant priced in diamonds; without one, the variant's first
   /// fighter priced at `fallbackPrice` in this world's copy of the data (before the shop reads it).
   Offer diamondFighter(int fallbackPrice) {
+    return offer([](int cost) { return cost > 0 && cost != UICharSelectionPortrait::kVideoPrice; },
+                 fallbackPrice);
+  }
+  /// The same for the first fighter unlocked by a video.
+  Offer videoFighter() {
+    return offer([](int cost) { return cost == UICharSelectionPortrait::kVideoPrice; },
+                 UICharSelectionPortrait::kVideoPrice);
+  }
+  template <class Fits>
+  Offer offer(Fits fits, int fallbackPrice) {
     auto data = Content::of(w()).loadData<LevelData>("LevelData");
     if (!data || !data->activeReskinJob()) return {};
     auto& list = data->myReskinJob[static_cast<std::size_t>(data->gameSelect)].playerList;
     std::size_t pick = 0;
     bool priced = false;
     for (std::size_t i = 0; i < list.size() && !priced; ++i)
-      if (list[i].shopCost > 0 && list[i].shopCost != UICharSelectionPortrait::kVideoPrice) {
+      if (fits(list[i].shopCost)) {
         pick = i;
         priced = true;
       }
@@ -221,6 +232,37 @@ TEST_F(WholeGame, APurchaseTheBalanceCannotPayIsRefusedAndChangesNothing) {
   tap(card);
   EXPECT_FALSE(card->getComponent<UICharSelectionPortrait>()->Selected);
   EXPECT_EQ(walletText(), An_Diamond::labelFor(offer.price - 1));
+}
+
+TEST_F(WholeGame, WatchedVideosUnlockTheirFighterAndAddDiamondsOnce) {
+  const Offer offer = videoFighter();
+  ASSERT_GE(offer.button, 0);
+  GLOBAL_VALUE::Diamond(5);
+  ASSERT_TRUE(loadBuildIndex(w(), 1));
+  runSeconds(1.5);
+  tap("Menu/Title/Buttons/Play");
+  SceneObject* card = w().findObject("btnChar" + std::to_string(offer.button));
+  ASSERT_NE(card, nullptr);
+  ASSERT_EQ(card->getComponent<UICharSelectionPortrait>()->lockStatus, LockStatus::Lock_Ads);
+  tap(card->findChild("Video"), 0.8);
+  ASSERT_TRUE(test::findPath(w(), "Panels/PopUps/Box/CharAds")->activeInHierarchy());
+  tap("Panels/PopUps/Box/CharAds/Action", 0.5);  // WATCH: the house video plays to its end (5 s)
+  ASSERT_NE(Advertisement::house(), nullptr);
+  EXPECT_NE(Advertisement::house()->showing(), nullptr) << "the video is on screen";
+  EXPECT_FALSE(GLOBAL_VALUE::isBought(offer.prefab)) << "not before the video ends";
+  runSeconds(7.0);
+  EXPECT_TRUE(GLOBAL_VALUE::isBought(offer.prefab));
+  EXPECT_EQ(card->getComponent<UICharSelectionPortrait>()->lockStatus, LockStatus::noLock);
+  EXPECT_EQ(GLOBAL_VALUE::Diamond(), 5) << "a fighter's video costs nothing";
+  tap(card);
+  EXPECT_TRUE(card->getComponent<UICharSelectionPortrait>()->Selected);
+
+  tap("Menu/Wallet/More", 0.8);
+  ASSERT_TRUE(test::findPath(w(), "Panels/PopUps/Box/DiamondAds")->activeInHierarchy());
+  tap("Panels/PopUps/Box/DiamondAds/Action", 7.5);
+  EXPECT_EQ(GLOBAL_VALUE::Diamond(), 5 + GLOBAL_VALUE::DiamondReward);
+  EXPECT_EQ(walletText(), An_Diamond::labelFor(5 + GLOBAL_VALUE::DiamondReward));
+  EXPECT_EQ(logs.countAtLeast(LogLevel::Error), 0) << logs.text();
 }
 
 TEST_F(WholeGame, ACorruptStoreFileOnStartUpNeverCrashesTheGame) {

@@ -37,6 +37,7 @@ Component* SceneObject::addComponent(const TypeInfo& type) {
   }
   raw->m_object = this;
   m_components.emplace_back(raw);
+  ++m_componentsVersion;
   if (!m_prototype && m_activeInHierarchy) m_world.awakenComponent(*raw);
   return raw;
 }

@@ -90,6 +90,8 @@ class SceneObject {
     return nullptr;
   }
   const std::vector<std::unique_ptr<Component>>& components() const { return m_components; }
+  /// Changes whenever a component is added to or removed from this object (for caches of lookups).
+  std::uint32_t componentsVersion() const { return m_componentsVersion; }
 
   // [SECTION] Named messages
   /// Calls the operation `name` on every behaviour of this object that has it (receiver not required).
@@ -136,6 +138,7 @@ class SceneObject {
   AnchorPtr m_anchor = std::make_shared<Anchor>();
   Transform m_transform;
   std::vector<std::unique_ptr<Component>> m_components;
+  std::uint32_t m_componentsVersion = 0;
 };
 
 template <class T>

@@ -34,6 +34,7 @@ const Mat4& Transform::localToWorld() const {
                  glm::scale(Mat4(1.0f), m_localScale);
     m_world = m_parent ? m_parent->localToWorld() * local : local;
     m_dirty = false;
+    ++m_worldVersion;
   }
   return m_world;
 }

@@ -2,6 +2,7 @@
 // Placement of a scene object: local position / rotation / scale under a parent, children in sibling
 // order, and world-space accessors (cached; setting a local value marks the subtree stale).
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -38,6 +39,10 @@ class Transform {
   void setPositionAndRotation(Vec3 p, Quat r);
   const Mat4& localToWorld() const;
   Mat4 worldToLocal() const;
+  /// Counts the times the world matrix was worked out afresh. While `worldUnchangedSince(v)` holds for a
+  /// count `v` read earlier, nothing has moved, turned or scaled this transform or any parent since.
+  std::uint32_t worldVersion() const { return m_worldVersion; }
+  bool worldUnchangedSince(std::uint32_t version) const { return !m_dirty && m_worldVersion == version; }
 
   Vec3 forward() const { return rotation() * kForward; }
   Vec3 right() const { return rotation() * kRight; }
@@ -90,6 +95,7 @@ class Transform {
   Vec3 m_localScale{1.0f};
   mutable Mat4 m_world{1.0f};
   mutable bool m_dirty = true;
+  mutable std::uint32_t m_worldVersion = 0;
 };
 
 }  // namespace kb

@@ -103,6 +103,7 @@ SceneObject* World::cloneTree(SceneObject& original, Transform* parent, const Ve
       if (!nc) continue;
       nc->m_object = copy;
       copy->m_components.emplace_back(nc);
+      ++copy->m_componentsVersion;
       map.components[c.get()] = nc;
       map.pairs.emplace_back(c.get(), nc);
     }
@@ -209,6 +210,7 @@ void World::destroyNow(Component& c) {
   if (it != o.m_components.end()) {
     m_deadComponents.push_back(std::move(*it));
     o.m_components.erase(it);
+    ++o.m_componentsVersion;
   }
   m_haveDead = true;
   m_listsDirty = true;

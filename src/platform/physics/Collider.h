@@ -1,6 +1,8 @@
 #pragma once
 // Collider: the shape of a scene object for the physics. Capsule, box and sphere colliders derive from it.
 
+#include <cstdint>
+
 #include "platform/core/Behaviour.h"
 #include "platform/physics/PhysicsTypes.h"
 
@@ -63,6 +65,18 @@ class Collider : public Behaviour {
   friend class PhysicsSystem;
   BodyId m_body;
   Applied m_applied;  // what the simulation was last given, to push only changes
+
+  // Lookups the physics keeps between steps. The object's rigid body (nullptr: none) and whether this is
+  // the object's only collider, as of `m_lookupVersion` of the object's component list; the world scale
+  // behind `m_applied.shape` and the pose in `m_applied`, as of the transform's world version
+  // `m_poseVersion`.
+  bool m_lookupValid = false;
+  bool m_soleCollider = false;
+  std::uint32_t m_lookupVersion = 0;
+  RigidBody* m_rigidBody = nullptr;
+  bool m_poseValid = false;
+  std::uint32_t m_poseVersion = 0;
+  Vec3 m_worldScale{1.0f};
 };
 
 }  // namespace kb

@@ -51,12 +51,26 @@ void PhysicsSystem::setLayers(const PhysicsLayers& layers) {
 
 // [SECTION] Colliders -----------------------------------------------------------------------------------
 
-namespace {
-
-/// What the simulation should hold for a collider right now.
-Collider::Applied wanted(Collider& c);
-
-}  // namespace
+RigidBody* PhysicsSystem::bodyOf(Collider& c, bool& main) {
+  const SceneObject& o = c.object();
+  if (!c.m_lookupValid || c.m_lookupVersion != o.componentsVersion()) {
+    // The component list changed since the last look (or this is the first): look again. A destroyed
+    // component leaves the list at once, so a cached pointer is never read after its component is gone.
+    c.m_rigidBody = o.getComponent<RigidBody>();
+    int colliders = 0;
+    for (const auto& comp : o.components())
+      if (!comp->isDestroyed() && comp->type().isA(Collider::staticType())) ++colliders;
+    c.m_soleCollider = colliders == 1;
+    c.m_lookupVersion = o.componentsVersion();
+    c.m_lookupValid = true;
+  }
+  RigidBody* rb = c.m_rigidBody;
+  if (rb && rb->isDestroyed()) rb = nullptr;  // destroyed earlier in this frame, still listed
+  // The only collider of the object is its main one whenever it is enabled; with others, which one is
+  // depends on their enabled and trigger flags now.
+  main = rb && (c.m_soleCollider ? c.enabled() : rb->mainCollider() == &c);
+  return rb;
+}
 
 void PhysicsSystem::attach(Collider& c) {
   if (!m_backend->isValid(c.m_body)) {
@@ -110,18 +124,19 @@ bool PhysicsSystem::reportable(const Collider& c, uint32_t mask, QueryTriggers t
          !(triggers == QueryTriggers::Ignore && c.isTrigger);
 }
 
-namespace {
-
-Collider::Applied wanted(Collider& c) {
+Collider::Applied PhysicsSystem::wanted(Collider& c) {
   Collider::Applied w;
   SceneObject& o = c.object();
   const Transform& t = o.transform();
-  RigidBody* rb = c.rigidBody();
-  w.shape = c.shapeDesc(glm::abs(t.lossyScale()));
+  bool main = false;
+  RigidBody* rb = PhysicsSystem::bodyOf(c, main);
+  // Nothing moved the object or a parent since its pose was last taken: the same pose and scale.
+  const bool still = c.m_poseValid && t.worldUnchangedSince(c.m_poseVersion);
+  if (!still) c.m_worldScale = glm::abs(t.lossyScale());
+  w.shape = c.shapeDesc(c.m_worldScale);
   w.layer = o.layer();
   w.isTrigger = c.isTrigger;
   if (rb) {
-    const bool main = rb->mainCollider() == &c;
     w.motion = main && !rb->isKinematic ? MotionType::Dynamic : MotionType::Kinematic;
     w.mass = rb->mass;
     w.useGravity = rb->useGravity;
@@ -133,12 +148,17 @@ Collider::Applied wanted(Collider& c) {
     w.mass = 1.0f;
     w.friction = 0.5f;
   }
-  w.position = t.position();
-  w.rotation = t.rotation();
+  if (still) {
+    w.position = c.m_applied.position;
+    w.rotation = c.m_applied.rotation;
+  } else {
+    w.position = t.position();
+    w.rotation = t.rotation();
+    c.m_poseVersion = t.worldVersion();
+    c.m_poseValid = true;
+  }
   return w;
 }
-
-}  // namespace
 
 void PhysicsSystem::syncOne(Collider& c) {
   const Collider::Applied w = wanted(c);
@@ -160,7 +180,8 @@ void PhysicsSystem::syncOne(Collider& c) {
   a = w;
 
   if (w.motion == MotionType::Dynamic) {
-    RigidBody* rb = c.rigidBody();
+    bool main = false;
+    RigidBody* rb = bodyOf(c, main);
     if (rb->m_velocityPending) {
       b.setVelocity(id, rb->m_velocity);
       rb->m_velocityPending = false;
@@ -191,6 +212,9 @@ void PhysicsSystem::physicsStep(World&, float dt) {
     // Read back what the transform holds, so the next sync sees no move unless gameplay makes one.
     c->m_applied.position = t.position();
     c->m_applied.rotation = t.rotation();
+    c->m_worldScale = glm::abs(t.lossyScale());
+    c->m_poseVersion = t.worldVersion();
+    c->m_poseValid = true;
   }
 }
 

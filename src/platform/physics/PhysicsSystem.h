@@ -8,6 +8,7 @@
 
 #include "platform/core/Ref.h"
 #include "platform/core/WorldSystem.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsLayers.h"
 #include "platform/physics/PhysicsTypes.h"
 
@@ -56,12 +57,18 @@ class PhysicsSystem : public WorldSystem {
   /// and not a trigger when triggers are ignored.
   static bool reportable(const Collider& c, uint32_t mask, QueryTriggers triggers);
 
+  /// The collider's rigid body (nullptr: static) and whether the collider carries it (`main`), from the
+  /// collider's cached lookup, redone when the object's component list changes.
+  static RigidBody* bodyOf(Collider& collider, bool& main);
+
   // Called by the components.
   void attach(Collider& collider);
   void detach(Collider& collider);
   void release(Collider& collider);
 
  private:
+  /// What the simulation should hold for a collider right now.
+  static Collider::Applied wanted(Collider& c);
   void syncOne(Collider& c);
   void deliver(SceneObject& receiver, Collider& other);
 

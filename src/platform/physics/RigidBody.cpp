@@ -47,15 +47,31 @@ bool refuseNonFinite(const RigidBody& rb, const char* what, Vec3 v) {
 }  // namespace
 
 Collider* RigidBody::mainCollider() const {
+  const SceneObject& o = object();
+  // An object with one collider (characters, crates): that one while it is enabled. A destroyed component
+  // leaves the list (a new version) or is flagged, so the pointer is checked before it is trusted.
+  if (m_lookupValid && m_lookupVersion == o.componentsVersion() && m_soleCollider &&
+      !m_soleCollider->isDestroyed())
+    return m_soleCollider->enabled() ? m_soleCollider : nullptr;
   Collider* firstTrigger = nullptr;
-  for (const auto& comp : object().components()) {
+  Collider* first = nullptr;
+  Collider* only = nullptr;
+  int colliders = 0;
+  for (const auto& comp : o.components()) {
     if (comp->isDestroyed() || !comp->type().isA(Collider::staticType())) continue;
     auto* c = static_cast<Collider*>(comp.get());
-    if (!c->enabled()) continue;
-    if (!c->isTrigger) return c;
-    if (!firstTrigger) firstTrigger = c;
+    only = c;
+    ++colliders;
+    if (!c->enabled() || first) continue;
+    if (!c->isTrigger)
+      first = c;
+    else if (!firstTrigger)
+      firstTrigger = c;
   }
-  return firstTrigger;
+  m_soleCollider = colliders == 1 ? only : nullptr;
+  m_lookupVersion = o.componentsVersion();
+  m_lookupValid = true;
+  return first ? first : firstTrigger;
 }
 
 Vec3 RigidBody::velocity() const {

@@ -2,6 +2,8 @@
 // RigidBody: makes the colliders of its scene object move under the physics (or follow the object, when
 // kinematic).
 
+#include <cstdint>
+
 #include "platform/core/Component.h"
 #include "platform/physics/PhysicsTypes.h"
 
@@ -47,6 +49,10 @@ class RigidBody : public Component {
   bool m_velocityPending = false;
   Vec3 m_pendingForce{0.0f};
   Vec3 m_pendingImpulse{0.0f};
+  // The object's only collider (nullptr: none, or several), as of `m_lookupVersion` of its component list.
+  mutable bool m_lookupValid = false;
+  mutable std::uint32_t m_lookupVersion = 0;
+  mutable Collider* m_soleCollider = nullptr;
 };
 
 }  // namespace kb

@@ -316,6 +316,83 @@ TEST_F(PhysicsScene, ScaleAndFieldsReachTheSimulationAtTheNextStep) {
   EXPECT_NEAR(b.size().z, 3.0f, 1e-5f);
 }
 
+// [SECTION] What the physics keeps between steps: each collider's rigid body and role, and its pose
+// while nothing moves it. Every change below must still reach the simulation at the next step.
+
+TEST_F(PhysicsScene, AStaticColliderMovedByHandOrByItsParentIsFoundWhereItIsNow) {
+  SceneObject& rack = spawn("Rack");
+  SceneObject& shelf = box("Shelf", Vec3(0, 1, 0), Vec3(1, 0.2f, 1));
+  shelf.transform().setParent(&rack.transform());
+  step(3);  // several steps without a move: the collider's pose is reused
+  EXPECT_EQ(namesAt(Vec3(0, 1, 0), 0.05f), Names{"Shelf"});
+  shelf.transform().setPosition(Vec3(3, 1, 0));
+  step();
+  EXPECT_TRUE(namesAt(Vec3(0, 1, 0), 0.05f).empty());
+  EXPECT_EQ(namesAt(Vec3(3, 1, 0), 0.05f), Names{"Shelf"}) << "moved by hand";
+  rack.transform().setPosition(Vec3(0, 0, 5));
+  step();
+  EXPECT_EQ(namesAt(Vec3(3, 1, 5), 0.05f), Names{"Shelf"}) << "moved with its parent";
+  rack.transform().setLocalScale(Vec3(2));
+  step();
+  const Bounds b = shelf.getComponent<BoxCollider>()->bounds();
+  EXPECT_NEAR(b.size().x, 2.0f, 1e-5f) << "scaled with its parent";
+  EXPECT_NEAR(b.centre().x, 6.0f, 1e-4f);
+}
+
+TEST_F(PhysicsScene, AStaticColliderMadeDynamicFallsAndIsStaticAgainOnceItsBodyIsDestroyed) {
+  ground();
+  SceneObject& crate = box("Crate", Vec3(0, 3, 0), Vec3(1));
+  auto* collider = crate.getComponent<BoxCollider>();
+  step(5);
+  EXPECT_EQ(physics().backend().motionType(collider->body()), MotionType::Static);
+  EXPECT_FLOAT_EQ(crate.transform().position().y, 3.0f);
+  auto* rb = crate.addComponent<RigidBody>();
+  step(20);
+  EXPECT_EQ(physics().backend().motionType(collider->body()), MotionType::Dynamic);
+  const float fallen = crate.transform().position().y;
+  EXPECT_LT(fallen, 2.5f) << "a rigid body added to a static collider's object makes it fall";
+  w().destroyNow(*rb);
+  step(10);
+  EXPECT_EQ(physics().backend().motionType(collider->body()), MotionType::Static);
+  EXPECT_FLOAT_EQ(crate.transform().position().y, fallen) << "without its body the crate stays where it is";
+  // Static again, it still follows its object.
+  crate.transform().setPosition(Vec3(4, 1, 0));
+  step();
+  EXPECT_EQ(namesAt(Vec3(4, 1, 0), 0.05f), Names{"Crate"});
+}
+
+TEST_F(PhysicsScene, TheCarryingColliderFollowsTriggerEnabledAndComponentChanges) {
+  SceneObject& o = spawn("Thing");
+  o.transform().setPosition(Vec3(0, 10, 0));
+  auto* rb = o.addComponent<RigidBody>();
+  rb->useGravity = false;
+  auto* first = o.addComponent<SphereCollider>();
+  step();
+  auto motion = [&](Collider* c) { return physics().backend().motionType(c->body()); };
+  EXPECT_EQ(motion(first), MotionType::Dynamic) << "an only collider carries the body";
+  EXPECT_EQ(rb->mainCollider(), first);
+  first->setEnabled(false);
+  EXPECT_EQ(rb->mainCollider(), nullptr) << "a disabled only collider carries nothing";
+  first->setEnabled(true);
+  auto* second = o.addComponent<BoxCollider>();
+  step();
+  EXPECT_EQ(motion(first), MotionType::Dynamic);
+  EXPECT_EQ(motion(second), MotionType::Kinematic) << "a second collider follows the first";
+  first->isTrigger = true;  // non-triggers carry before triggers
+  step();
+  EXPECT_EQ(rb->mainCollider(), second);
+  EXPECT_EQ(motion(second), MotionType::Dynamic);
+  EXPECT_EQ(motion(first), MotionType::Kinematic);
+  first->isTrigger = false;
+  w().destroyNow(*first);
+  step();
+  EXPECT_EQ(rb->mainCollider(), second) << "the one left carries the body";
+  EXPECT_EQ(motion(second), MotionType::Dynamic);
+  rb->setVelocity(Vec3(1, 0, 0));
+  simulate(0.5f);
+  EXPECT_NEAR(o.transform().position().x, 0.5f, 0.03f) << "and moves the object";
+}
+
 /// Reads fields like the content loader, reporting errors.
 struct FieldReader : ReadContext {
   std::vector<std::string> errors;
