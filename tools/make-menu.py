@@ -134,7 +134,7 @@ def settings_screen():
         ui.obj("Caption", ui.rect((0, 240), (900, 80)), ui.text("VOLUME", 60, "BebasNeue", ui.GOLD)),
         music, voice])
     keys = []
-    top, step = 350, 88
+    top, step = 395, 86  # the last row stays above the banner at the bottom
     for i, (label, key_field, pad_field) in enumerate(KEY_ACTIONS):
         y = top - i * step
         keys.append(ui.obj("Row_" + key_field, ui.rect((195, y), (310, 78)), ui.text(label, 46, "BebasNeue", align="Left")))
@@ -144,16 +144,16 @@ def settings_screen():
         else:
             keys.append(ui.obj("Stick_" + key_field, ui.rect((775, y), (270, 78)),
                                ui.text("STICK", 40, "BebasNeue", [0.6, 0.63, 0.72, 1])))
-    header = [ui.obj("Head" + name, ui.rect((x, 440), (300, 70)), ui.text(text, 44, "BebasNeue", ui.GOLD, align=align))
+    header = [ui.obj("Head" + name, ui.rect((x, 475), (300, 70)), ui.text(text, 44, "BebasNeue", ui.GOLD, align=align))
               for name, text, x, align in (("Action", "ACTION", 195, "Left"), ("Keyboard", "KEYBOARD", 490, None),
                                            ("Pad", "PAD", 775, None))]
-    reset = with_focus(ui.button("Reset", "RESET KEYS", (-690, -380), (400, 140), ui.RED, SETTINGS, "btnResetKeys", 56))
-    back = with_focus(ui.button("Back", "BACK", (-250, -380), (400, 140), ui.GREEN, SETTINGS, "Hide", 56))
+    reset = with_focus(ui.button("Reset", "RESET KEYS", (-690, -340), (400, 140), ui.RED, SETTINGS, "btnResetKeys", 56))
+    back = with_focus(ui.button("Back", "BACK", (-250, -340), (400, 140), ui.GREEN, SETTINGS, "Hide", 56))
     screen = ui.obj("Screen", ui.rect(stretch=0), children=[
         ui.obj("Background", ui.rect(stretch=0), ui.image([0.06, 0.07, 0.11, 1], hit=True)),
         ui.obj("Title", ui.rect((-470, 400), (900, 170)), ui.text("SETTINGS", 150, "BebasNeue", ui.GOLD, outline=4)),
         volumes,
-        ui.obj("Status", ui.rect((-470, -185), (900, 150)), ui.text("", 40)),
+        ui.obj("Status", ui.rect((-470, -165), (900, 150)), ui.text("", 40)),
         reset, back,
         ui.obj("Keys", ui.rect(stretch=0), children=header + keys),
     ], active=False)

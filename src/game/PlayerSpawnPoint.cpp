@@ -48,5 +48,16 @@ kb::SceneObject* PlayerSpawnPoint::loadPlayer(kb::SceneObject* playerPrefab) {
   }
   if (!player) player = world().clone(*playerPrefab);
   if (player) player->transform().setPosition(transform().position());
+  if (player) nameForTheHud(*player);
   return player;
+}
+
+void PlayerSpawnPoint::nameForTheHud(const kb::SceneObject& player) {
+  // The shop names the fighter it sells; a level started without it (the command line, a stale choice
+  // replaced by the default) names the one it placed, so the HUD never shows a stand-in name.
+  auto data = kb::Content::of(world()).loadData<LevelData>("LevelData");
+  const CharacterData* c = data ? data->characterByPrefabName(player.name()) : nullptr;
+  if (!c) return;
+  GlobalPlayerData::PlayerName = c->displayName();
+  if (!c->Icon.empty()) GlobalPlayerData::PlayerHUDPortrait = c->Icon;
 }

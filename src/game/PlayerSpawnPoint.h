@@ -15,4 +15,8 @@ class PlayerSpawnPoint : public kb::Behaviour {
   /// Keeps a "Player" of the same name, or replaces any other with a clone of `playerPrefab`, and
   /// moves it to the spawn point. Returns the fighter placed (nullptr without a template).
   kb::SceneObject* loadPlayer(kb::SceneObject* playerPrefab);
+
+ private:
+  /// GlobalPlayerData's name and HUD portrait from the catalogue entry of the fighter placed.
+  void nameForTheHud(const kb::SceneObject& player);
 };

@@ -10,6 +10,7 @@
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "player/InputManager.h"
+#include "ui/Panel_Fly_Controler.h"
 #include "ui/UICharSelectionPortrait.h"
 #include "ui/UIManager.h"
 
@@ -62,7 +63,13 @@ void CharSelection::onFirstFrame() {
     if (UICharSelectionPortrait* first = portraits.front().get()) first->OnClick();
 }
 
-bool CharSelection::takesInput() const { return world().clock().frameCount() != m_enabledFrame; }
+bool CharSelection::takesInput() const {
+  // A shop pop-up over the screen has the player's attention; its own buttons answer.
+  if (Panel_Fly_Controler* p = Panel_Fly_Controler::instance.get())
+    if (kb::SceneObject* backdrop = p->Panel_Background.get(); backdrop && backdrop->activeInHierarchy())
+      return false;
+  return world().clock().frameCount() != m_enabledFrame;
+}
 
 void CharSelection::onFrame() {
   if (takesInput() && kb::Input::instance().keyPressed(kb::Key::Return)) OnContinueButtonClick();

@@ -42,7 +42,8 @@ class CharSelection : public kb::Behaviour {
   void onFrame() override;
 
  private:
-  /// False in the frame the screen was switched on: the press that opened it does not act on it too.
+  /// False in the frame the screen was switched on (the press that opened it does not act on it too)
+  /// and while a shop pop-up is up.
   bool takesInput() const;
   int selectedIndex() const;
   void step(int delta);

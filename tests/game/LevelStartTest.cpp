@@ -53,6 +53,13 @@ TEST_F(LevelStart, TheSpawnPointPlacesTheChosenFighterOrTheDefault) {
     EXPECT_EQ(f[0]->name(), c.want);
     EXPECT_NEAR(glm::length(f[0]->transform().position() - Vec3(3, 0, 1)), 0.0f, 1e-4f);
     EXPECT_EQ(logs.countAtLeast(LogLevel::Warning), c.warned ? 1 : 0) << logs.text();
+    // The HUD names the fighter placed, chosen in the shop or not.
+    auto data = Content::of(w()).loadData<LevelData>("LevelData");
+    ASSERT_TRUE(data);
+    const CharacterData* entry = data->characterByPrefabName(c.want);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(GlobalPlayerData::PlayerName, entry->displayName());
+    EXPECT_EQ(GlobalPlayerData::PlayerHUDPortrait.path, entry->Icon.path);
   }
 }
 

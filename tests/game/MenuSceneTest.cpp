@@ -114,6 +114,12 @@ TEST_F(MenuScene, KeysAndThePadWalkFromTheTitleThroughTheShopToALevelAndBack) {
   press("return");
   ASSERT_TRUE(showing("CharacterSelection"));
   EXPECT_FALSE(showing("LevelSelection")) << "the press that opened the shop does not continue it";
+  w().findObject("btnChar0")->getComponent<UICharSelectionPortrait>()->btnLevelClick();  // a pop-up
+  step();
+  press("c");
+  EXPECT_TRUE(showing("CharacterSelection")) << "not while a pop-up is up";
+  press("escape");  // closes it
+  simulate(0.6);
   press("c");
   ASSERT_TRUE(showing("LevelSelection")) << "any fight key continues from the shop";
   step(2);
