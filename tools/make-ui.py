@@ -145,7 +145,8 @@ def hud():
     # Top right, between the enemy bar and the pause button, clear of the help text.
     fps = obj("FPS", rect((-230, -50), (300, 50), anchor=(1, 1), pivot=(1, 1)), text("FPS:", 36, "BebasNeue", align="Right"),
               {"type": "FPSCounter"})
-    return obj("HUD", canvas(5), {"type": "UiRect"}, children=[player, enemy, help_text, hand, fps])
+    # The help text is drawn first: when it slides up after its time it passes under the bars.
+    return obj("HUD", canvas(5), {"type": "UiRect"}, children=[help_text, player, enemy, hand, fps])
 
 
 def panels():
