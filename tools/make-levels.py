@@ -62,7 +62,7 @@ MAPS = [
                  "112 122 1122",
                  "112 1122 122 22",
                  "1122 1222 1122 222",
-                 "1122 1222 1223 22B"]),
+                 "1122 1222 1222 2B"]),
     dict(key="alley", title="Dusk alley", style="alley", music="DuskAlley", groups=(1, 1, 1, 2, 2, 2),
          sky=("#4a3a78", "#f29a62", "#6a4a56"), fog=(14, 62), sun=("#ffb77a", 0.9, (22, 118, 0)),
          amb=("#a27ca8", "#4a3438"), ground=("#3a3338", None), walk="#5e5050", edge="#6e605c",
@@ -73,48 +73,48 @@ MAPS = [
          levels=["112 122 1222",
                  "1122 1222 223",
                  "1122 1223 2223",
-                 "1222 1223 2233 22",
-                 "1222 2223 2233 223",
-                 "1222 2233 2233 23B"]),
+                 "1122 1222 1223 22",
+                 "1222 1223 2223 122",
+                 "1222 1223 2223 22B"]),
     dict(key="docks", title="Night docks", style="docks", music="NightDocks", groups=(2, 2, 2, 2, 3, 3),
          sky=("#0c1630", "#2a4670", "#141c2c"), fog=(14, 60), sun=("#9ec4ff", 0.75, (38, 200, 0)),
          amb=("#4a6aa8", "#1c2434"), ground=("#2e3238", "#c8a640"), walk="#4c525c", edge="#6a5a40",
          fronts=["#2c4a6e", "#6e2c2c", "#2c6e4a", "#8a6a2a", "#3a3a5a"], window=("#182030", "#ffe08a"),
          signs=["#38d7ff", "#ff4f6a", "#f0f0ff"], skyline="#1e2a44", ends="#3a3e46", pit="#0e2a5a",
-         pits=(("gaps", 1), ("fights", 3)), length=3.2, health=2, attackers=(3, 3, 4),
+         pits=(("gaps", 1), ("fights", 3)), length=3.2, health=1, attackers=(2, 3, 3),
          weapons=["Weapon_Pipe", "Weapon_Gun", "Weapon_Bat"], props=["Barrel", "Crate", "Barrel"],
          levels=["1122 1222 223",
-                 "1222 2223 2233",
-                 "1222 2233 2233 22",
-                 "2223 2233 2333 223",
-                 "2223 2233 22333 233",
-                 "2223 22333 22333 33B"]),
+                 "1122 1222 1223",
+                 "1222 1223 2223 12",
+                 "1222 1223 2223 122",
+                 "1222 1223 1223 223",
+                 "1222 1223 2223 22B"]),
     dict(key="subway", title="Subway platform", style="subway", music="Subway", groups=(3, 3, 3, 3, 3, 3),
          sky=("#060a08", "#1c3a2c", "#0a120e"), fog=(12, 48), sun=("#e8fff0", 0.8, (78, 170, 0)),
          amb=("#7aa890", "#2a3a32"), ground=("#8a948e", "#e8c020"), walk="#5a6660", edge="#e8c020",
          fronts=["#cfd8c8", "#b8c8b0", "#d8d2b8"], window=None,
          signs=["#ff6a3a", "#38d7ff", "#ffe05a", "#ff4fa0"], skyline="#0c1410", ends="#2a3a32", pit="#050806",
-         pits=(("gaps", 1), ("fights", 2)), length=2.6, health=2, attackers=(3, 4, 4),
+         pits=(("gaps", 1), ("fights", 2)), length=2.6, health=2, attackers=(3, 3, 3),
          weapons=["Weapon_Bat", "Weapon_Gun", "Weapon_Pipe"], props=["Bin", "Crate", "Bin"],
-         levels=["1222 2223 2233",
-                 "2223 2233 2333",
-                 "2223 2233 2333 223",
-                 "2233 2333 22333 233",
-                 "2233 22333 23333 333",
-                 "2233 22333 23333 333B"]),
+         levels=["1122 1222 1223",
+                 "1222 1223 2223",
+                 "1222 1223 2223 12",
+                 "1222 1223 2223 122",
+                 "1222 2223 2223 223",
+                 "1222 2223 2233 22B"]),
     dict(key="rooftop", title="Rooftop at sunset", style="rooftop", music="Rooftop", groups=(3, 3, 4, 4, 4, 4),
          sky=("#3a2a6a", "#ff9a5a", "#6a3a5a"), fog=(18, 80), sun=("#ffa860", 1.0, (12, 100, 0)),
          amb=("#b08ab8", "#4a3040"), ground=("#4a4446", "#8a8078"), walk="#6a5e5a", edge="#9a8a80",
          fronts=["#5a4a5e", "#6a5048", "#4a4a5e", "#7a5a4a"], window=("#2a2030", "#ffc070"),
          signs=["#ff4f6a", "#ffd23a", "#38d7ff"], skyline="#4a3058", ends="#7a6a60", pit="#1a1020",
-         pits=(("gaps", 1), ("fights", 2)), length=3.0, health=2, attackers=(3, 4, 4),
+         pits=(("gaps", 1), ("fights", 2)), length=3.0, health=3, attackers=(3, 3, 3),
          weapons=["Weapon_Gun", "Weapon_Bat", "Weapon_Pipe"], props=["Crate", "Barrel", "Crate"],
-         levels=["2223 2233 2333",
-                 "2233 2333 23333",
-                 "2233 2333 23333 233",
-                 "2333 23333 23333 333",
-                 "2333 23333 33333 33B",
-                 "23333 33333 3333B 33B"]),
+         levels=["1222 2223 2233",
+                 "1222 2223 2233 12",
+                 "1222 2223 2233 122",
+                 "1222 2223 2233 223",
+                 "1222 2233 2233 22B",
+                 "2223 2233 2233 23B"]),
 ]
 
 # The enemy groups of LevelData (enemyGroup names, by index; the enemy catalogue says which kinds stand
@@ -480,9 +480,13 @@ def docks_scenery(rng, m, span, pits):
     start, end = span
     mid, length = (start + end) / 2, start - end
     s = [box("Quay", (mid, 0.07, Z_BACK - 0.55), (length, 0.14, 1.1), m["walk"]),
-         box("QuayEdge", (mid, -0.3, Z_FRONT + 0.55), (length, 0.6, 0.1), m["edge"]),
+         box("QuayWall", (mid, -0.55, Z_FRONT + 0.53), (length, 0.9, 0.04), "#161c26"),
+         box("QuayEdge", (mid, -0.05, Z_FRONT + 0.56), (length, 0.12, 0.1), m["edge"]),
          # The harbour in front: dark water reaching into the fog.
-         box("Harbour", (mid, -0.9, Z_FRONT + 14.0), (length + 40, 0.2, 20.0), m["pit"], emissive="#04122a")]
+         box("Harbour", (mid, -0.9, Z_FRONT + 10.5), (length + 40, 0.2, 20.0), "#12305a", lit=False)]
+    # A few streaks of light on the water.
+    s += [box("Ripple", (x, -0.78, Z_FRONT + 1.6 + (i % 3) * 0.9), (2.2, 0.01, 0.06), "#5a8ac8", lit=False)
+          for i, x in enumerate(frange(start - 1.0, end + 1, -3.7))]
     s += [box("Plank", (x, 0.006, 0.0), (0.08, 0.01, 7.0), "#24282e") for x in frange(start - 1.0, end + 1, -2.4)]
     s += [box("SafetyLine", (mid, 0.008, PIT_Z[0] - 0.15), (length, 0.01, 0.1), m["ground"][1])]
     for x in frange(start - 2.0, end + 1, -5.0):
@@ -579,7 +583,7 @@ def rooftop_scenery(rng, m, span, pits):
          box("Coping", (mid, 1.03, Z_BACK - 0.5), (length, 0.06, 0.5), "#b8a898"),
          box("EdgeFront", (mid, 0.2, Z_FRONT + 0.6), (length, 0.4, 0.3), m["edge"]),
          # The street far below, lost in the haze.
-         box("StreetBelow", (mid, -14.0, Z_FRONT + 12.0), (length + 40, 0.2, 20.0), "#2a1a2a")]
+         box("StreetBelow", (mid, -14.0, Z_FRONT + 10.5), (length + 40, 0.2, 20.0), "#2a1a2a")]
     s += [box("Seam", (x, 0.006, 0.0), (0.06, 0.01, 7.0), m["ground"][1]) for x in frange(start - 2.0, end + 1, -4.0)]
     for x in frange(start - 3.0, end + 1, -4.5):
         if rng.randrange(3) == 0:

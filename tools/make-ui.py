@@ -153,8 +153,9 @@ def panels():
         obj("Title", rect((0, 300), (900, 160)), text("PAUSED", 150, "BebasNeue", GOLD, outline=3)),
         slider("Music", "MUSIC", 140, p + "/Music", "sliderVolumeMusic"),
         slider("Voice", "VOICE", -10, p + "/Voice", "sliderVolumeVoice"),
-        button("Resume", "RESUME", (-250, -250), (420, 150), GREEN, "Panels", "btnResume"),
-        button("Restart", "RESTART", (250, -250), (420, 150), RED, "Panels", "btnResetGame"),
+        button("Resume", "RESUME", (-360, -250), (320, 150), GREEN, "Panels", "btnResume"),
+        button("Restart", "RESTART", (0, -250), (320, 150), RED, "Panels", "btnResetGame"),
+        pause_menu_button(),
     ])
     def popup(name, title, body, action, op=None):
         """One shop pop-up: its title, a line (the price or the level), the action and a close button.
@@ -192,6 +193,13 @@ def panels():
                    obj("Pause", rect(stretch=0), children=[pause_box], active=False),
                    popups,
                ])
+
+
+def pause_menu_button():
+    """The pause panel's way back to the menu (the canvas's GoToScene sets the time scale back to 1)."""
+    b = button("Menu", "MENU", (360, -250), (320, 150), BLUE, ".", "loadTheSceneIndex")
+    b["components"][2]["fields"]["onClick"][0]["number"] = 1
+    return b
 
 
 def menu_button():

@@ -15,10 +15,12 @@
 
 namespace {
 
-constexpr float kHealthDetour = 8.0f;   // metres a hurt fighter walks for health
-constexpr float kWeaponDetour = 4.0f;   // metres an empty hand walks for a weapon
-constexpr float kDiamondDetour = 2.5f;  // diamonds only when nearly on the way
-constexpr float kHurt = 0.6f;           // share of health below which health is worth a walk
+constexpr float kHealthDetour = 8.0f;        // metres a hurt fighter walks for health
+constexpr float kWeaponDetour = 4.0f;        // metres an empty hand walks for a weapon
+constexpr float kDiamondDetour = 2.5f;       // diamonds only when nearly on the way
+constexpr float kHurt = 0.6f;                // share of health below which health is worth a walk
+constexpr std::int64_t kGiveUpFrames = 90;   // frames of walking at items without getting nearer
+constexpr std::int64_t kIgnoreFrames = 300;  // then items are left alone this long
 
 float flatDistance(const kb::Vec3& a, const kb::Vec3& b) {
   return glm::length(kb::Vec2(a.x - b.x, a.z - b.z));
@@ -79,6 +81,20 @@ bool BotPickups::tick(kb::World& world, kb::SceneObject& fighter) {
   for (DiamondPickup* p : world.findComponents<DiamondPickup>())
     if (!p->taken()) consider(p->object(), kDiamondDetour);
   if (!goal) return false;
+  // A walk that gets no nearer (something in the way the bot does not see) is given up for a while.
+  if (frame < m_ignoreItemsUntil) return false;
+  if (goal != m_goal) {  // a new walk
+    m_goal = goal;
+    m_closest = best;
+    m_closerAt = frame;
+  } else if (best < m_closest - 0.05f) {
+    m_closest = best;
+    m_closerAt = frame;
+  } else if (frame - m_closerAt > kGiveUpFrames) {
+    m_ignoreItemsUntil = frame + kIgnoreFrames;
+    m_goal = nullptr;
+    return false;
+  }
 
   // The fighter walks screen-right toward world -x and screen-up toward world -z.
   const kb::Vec3 g = goal->transform().position();

@@ -22,4 +22,8 @@ class BotPickups {
   std::int64_t m_nextPress = 0;
   std::int64_t m_ignoreWeaponsUntil = 0;
   int m_pressesWithoutWeapon = 0;
+  const void* m_goal = nullptr;  // the item walked at (compared, never followed)
+  float m_closest = 0;           // nearest the fighter has come to it
+  std::int64_t m_closerAt = 0;   // frame it last came nearer
+  std::int64_t m_ignoreItemsUntil = 0;
 };

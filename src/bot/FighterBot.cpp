@@ -35,6 +35,7 @@ constexpr double kThreatWindow = 0.45;  // seconds after an enemy's attack start
 // never wins or loses. After this long in defence it strikes back for a moment, as a player would.
 constexpr double kLongestDefence = 2.0;    // seconds
 constexpr double kCounterTime = 0.6;       // seconds
+constexpr double kGuardGap = 0.6;          // seconds between two blocks that still count as one defence
 constexpr float kPitMargin = 0.6f;         // how far the bot keeps from the edge of a pit
 constexpr float kSafeLiftDistance = 3.0f;  // no other enemy this near when the bot lifts
 // The way to the strike spot can be barred (a prop, another enemy, a wall corner). After this long
@@ -42,7 +43,7 @@ constexpr float kSafeLiftDistance = 3.0f;  // no other enemy this near when the 
 // Out of reach, it steps aside toward the middle of the street for a moment and tries again.
 constexpr double kStuckTime = 1.0;  // seconds
 constexpr double kSidestepTime = 0.5;
-constexpr float kReachX = 1.5f, kReachZ = 0.6f;
+constexpr float kReachX = 1.25f, kReachZ = 0.6f;
 
 void setDefend(bool on) { InputManager::OnDefendButtonPress(on); }
 
@@ -72,8 +73,11 @@ void walk(kb::World& w, kb::Vec3 f, kb::Vec2 dir) {
   const float ax = -dir.x * 0.9f, az = -dir.y * 0.9f;
   if (const kb::BoxCollider* pit = pitAt(w, f.x + ax, f.z + az)) {
     const kb::Bounds b = pit->bounds();
-    const float away = (b.min.z + b.max.z) * 0.5f > f.z ? 1.0f : -1.0f;  // screen-up away from a front pit
-    dir = glm::normalize(kb::Vec2(dir.x * 0.4f, away));
+    // Toward the middle of the street (screen-up away from a front pit), and straight there while the
+    // fighter stands level with the pit in depth: a step along x could take it over the edge.
+    const float away = (b.min.z + b.max.z) * 0.5f > 0.0f ? 1.0f : -1.0f;
+    const bool level = f.z > b.min.z - kPitMargin && f.z < b.max.z + kPitMargin;
+    dir = glm::normalize(kb::Vec2(level ? 0.0f : dir.x * 0.4f, away));
   }
   InputManager::InputEvent(dir);
 }
@@ -165,7 +169,10 @@ void FighterBot::tick(kb::World& world) {
     setDefend(block);
     m_defending = block;
     blocks += block ? 1 : 0;
-    m_defendSince = now;
+    // Two enemies taking turns leave the guard down only for a moment between their blows; such a
+    // short gap does not end the defence for the counter's clock.
+    if (!block) m_guardDownAt = now;
+    if (block && now - m_guardDownAt > kGuardGap) m_defendSince = now;
   }
   if (m_defending && now - m_defendSince > kLongestDefence) {
     setDefend(false);
@@ -208,7 +215,7 @@ void FighterBot::tick(kb::World& world) {
   float dx = wantX - f.x, dz = p.z - f.z;
   const bool still = now - m_stillSince > kStuckTime;
   const bool inReach = std::fabs(p.x - f.x) < kReachX && std::fabs(dz) < kReachZ;
-  bool lined = (std::fabs(dz) < kDepthTolerance && std::fabs(dx) < 0.35f) || (still && inReach);
+  bool lined = (std::fabs(dz) < kDepthTolerance && std::fabs(dx) < 0.2f) || (still && inReach);
   bool faces = isFacingTarget(f.x, facing, p.x);
 
   if (!lined && still && now >= m_sidestepUntil) {

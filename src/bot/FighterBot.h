@@ -48,6 +48,7 @@ class FighterBot {
   int m_comboStep = 0;
   bool m_defending = false;
   double m_defendSince = 0;   // game time the current defence began
+  double m_guardDownAt = -1;  // game time the guard last came down
   double m_counterUntil = 0;  // game time until which threats are ignored (a counter after a long defence)
   float m_stillX = 0, m_stillZ = 0;  // where the fighter stood when it last moved noticeably
   double m_stillSince = 0;           // game time since which it has not

@@ -40,13 +40,15 @@ void PlaySFX(std::string_view name) {
 }
 
 kb::Camera* mainCamera(kb::World& world) {
+  // Asked every frame: walked in place, no list made.
   kb::Camera* first = nullptr;
-  for (kb::Camera* c : world.findComponents<kb::Camera>()) {
-    if (!c->isActiveAndEnabled()) continue;
-    if (c->object().compareTag("MainCamera")) return c;
-    if (!first) first = c;
-  }
-  return first;
+  kb::Camera* tagged = nullptr;
+  world.forEachComponent<kb::Camera>([&](kb::Camera& c) {
+    if (tagged || !c.isActiveAndEnabled()) return;
+    if (c.object().compareTag("MainCamera")) tagged = &c;
+    if (!first) first = &c;
+  });
+  return tagged ? tagged : first;
 }
 
 kb::Component* componentNamed(const kb::SceneObject& object, std::string_view typeName) {

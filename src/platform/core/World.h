@@ -98,6 +98,13 @@ class World {
     for (Component* c : findComponents(T::staticType())) out.push_back(static_cast<T*>(c));
     return out;
   }
+  /// Calls `f(T&)` for each component findComponents<T>() would list, in the same order, without
+  /// making the list (for searches made every frame). `f` must not add or destroy components.
+  template <class T, class F>
+  void forEachComponent(F&& f) const {
+    for (Component* c : componentsOfType(T::staticType()))
+      if (!c->isDestroyed() && c->object().activeInHierarchy()) f(*static_cast<T*>(c));
+  }
   /// Root objects of the live world, in creation order (not prototypes).
   std::vector<SceneObject*> rootObjects() const;
   std::size_t objectCount() const;

@@ -83,16 +83,20 @@ UiFontLibrary& UiSystem::fonts() {
 void UiSystem::updateLayout() {
   m_elements.clear();
   m_clips.clear();
-  std::vector<Canvas*> canvases;
-  for (Canvas* c : m_world.findComponents<Canvas>()) {
-    if (!c->isActiveAndEnabled()) continue;
+  std::vector<Canvas*>& canvases = m_canvases;  // reused: no allocation a frame
+  canvases.clear();
+  m_world.forEachComponent<Canvas>([&](Canvas& c) {
+    if (!c.isActiveAndEnabled()) return;
     // A canvas inside another canvas is laid out as part of the outer one.
-    const Transform* p = c->transform().parent();
+    const Transform* p = c.transform().parent();
     while (p && !p->object().getComponent<Canvas>()) p = p->parent();
-    if (!p) canvases.push_back(c);
-  }
-  std::stable_sort(canvases.begin(), canvases.end(),
-                   [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+    if (!p) canvases.push_back(&c);
+  });
+  // By sort order, ties in creation order: an insertion sort (a handful of canvases) is stable without the
+  // buffer std::stable_sort allocates.
+  for (std::size_t i = 1; i < canvases.size(); ++i)
+    for (std::size_t j = i; j > 0 && canvases[j]->sortOrder < canvases[j - 1]->sortOrder; --j)
+      std::swap(canvases[j], canvases[j - 1]);
   const Vec2 screen = screenSize();
   for (Canvas* c : canvases) {
     const float scale = c->scaleFor(screen);

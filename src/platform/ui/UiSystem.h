@@ -116,6 +116,7 @@ class UiSystem : public WorldSystem {
   Vec2 m_screenSize{0.0f};
   int m_readInput = -1;  // -1: when an InputSystem exists
   std::vector<Element> m_elements;
+  std::vector<Canvas*> m_canvases;  // scratch of updateLayout: the outermost canvases, reused
   std::vector<UiBox> m_clips;
   std::vector<UiRect*> m_placed;  // scratch of layoutObject: a layout group's children, reused
   std::vector<Track> m_tracks;
