@@ -324,6 +324,10 @@ def menu_panels():
             r = find(ch, name)
             if r:
                 return r
+    # The pause panel's MENU goes through the canvas's GoToScene; here the menu's own (never shown).
+    for c in find(find(p, "Pause"), "Menu")["components"]:
+        if c["type"] == "UiButton":
+            c["fields"]["onClick"][0]["target"] = "Navigation"
     action = find(find(p, "CharDiamond"), "Action")
     for c in action["components"]:
         if c["type"] == "UiButton":

@@ -13,6 +13,7 @@
 #include "platform/ui/UiText.h"
 #include "testing/HeadlessWorld.h"
 #include "ui/MenuNavigation.h"
+#include "ui/Panel_Fly_Controler.h"
 #include "ui/UICharSelectionPortrait.h"
 #include "ui/UILevelbutton.h"
 #include "ui/UIManager.h"
@@ -152,32 +153,45 @@ TEST_F(MenuScene, KeysAndThePadWalkFromTheTitleThroughTheShopToALevelAndBack) {
   EXPECT_EQ(logs.countAtLeast(LogLevel::Error), 0) << logs.text();
 }
 
-TEST_F(MenuScene, TheEndScreensMenuButtonLeadsBackToTheMenu) {
-  ASSERT_TRUE(loadScene(w(), "Level1"));
-  step(2);
-  UIManager* ui = UIManager::instance.get();
-  ASSERT_NE(ui, nullptr);
-  SceneObject* gameOver = ui->GetPanel_by_Name("GameOver");
-  ASSERT_NE(gameOver, nullptr);
-  gameOver->setActive(true);
-  UiButton* menu = nullptr;
-  for (Transform* t : gameOver->transform().children())
-    if (t->object().name() == "Menu") menu = t->object().getComponent<UiButton>();
-  ASSERT_NE(menu, nullptr);
-  w().clock().setTimeScale(0.0f);  // a slow-motion or paused end
-  menu->Click();
-  simulate(0.4);
-  step();
-  EXPECT_EQ(activeSceneName(w()), "Menu");
-  EXPECT_FLOAT_EQ(w().clock().timeScale(), 1.0f);
-  step();
-  EXPECT_EQ(w().findWithTag("UI"), nullptr) << "the level's canvas is gone in the menu";
-  ASSERT_EQ(w().findComponents<UIManager>().size(), 1u);
-  UIManager* menu_ = UIManager::instance.get();
-  ASSERT_NE(menu_, nullptr) << "the menu's own screen manager serves it";
-  EXPECT_FALSE(menu_->survivesSceneLoads);
-  ASSERT_NE(menu_->GetPanel_by_Name("Title"), nullptr);
-  EXPECT_TRUE(menu_->GetPanel_by_Name("Title")->activeSelf());
+TEST_F(MenuScene, TheEndScreensAndThePausePanelsMenuButtonsLeadBackToTheMenu) {
+  // The game-over screen's MENU at a frozen end, and the pause panel's once the pause has frozen the game.
+  for (const char* way : {"GameOver", "Pause"}) {
+    SCOPED_TRACE(way);
+    ASSERT_TRUE(loadScene(w(), "Level1"));
+    step(2);
+    UIManager* ui = UIManager::instance.get();
+    ASSERT_NE(ui, nullptr);
+    SceneObject* menuButton = nullptr;
+    if (std::string(way) == "GameOver") {
+      SceneObject* gameOver = ui->GetPanel_by_Name("GameOver");
+      ASSERT_NE(gameOver, nullptr);
+      gameOver->setActive(true);
+      menuButton = gameOver->findChild("Menu");
+      w().clock().setTimeScale(0.0f);  // a slow-motion or paused end
+    } else {
+      Panel_Fly_Controler* panels = Panel_Fly_Controler::instance.get();
+      ASSERT_NE(panels, nullptr);
+      panels->btnPause_Game();
+      simulate(0.7);
+      ASSERT_FLOAT_EQ(w().clock().timeScale(), 0.0f) << "frozen behind the panel";
+      menuButton = panels->Panel_Pause.get()->findChild("Box/Menu");
+    }
+    ASSERT_NE(menuButton, nullptr);
+    ASSERT_TRUE(menuButton->activeInHierarchy());
+    menuButton->getComponent<UiButton>()->Click();
+    simulate(0.4);
+    step();
+    EXPECT_EQ(activeSceneName(w()), "Menu");
+    EXPECT_FLOAT_EQ(w().clock().timeScale(), 1.0f);
+    step();
+    EXPECT_EQ(w().findWithTag("UI"), nullptr) << "the level's canvas is gone in the menu";
+    ASSERT_EQ(w().findComponents<UIManager>().size(), 1u);
+    UIManager* menu = UIManager::instance.get();
+    ASSERT_NE(menu, nullptr) << "the menu's own screen manager serves it";
+    EXPECT_FALSE(menu->survivesSceneLoads);
+    ASSERT_NE(menu->GetPanel_by_Name("Title"), nullptr);
+    EXPECT_TRUE(menu->GetPanel_by_Name("Title")->activeSelf());
+  }
   EXPECT_EQ(logs.countAtLeast(LogLevel::Error), 0) << logs.text();
 }
 

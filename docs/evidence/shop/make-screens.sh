@@ -29,6 +29,8 @@ run shop-bought 360 bought.txt
 run levels 450 levels.txt
 run loading 520 loading.txt
 run level-bought 720 loading.txt
+printf '3.0 key down escape\n3.05 key up escape\n' > "$TMP/pause.txt"
+$K --headless --level 1 --data-dir "$TMP/pause" --script "$TMP/pause.txt" --frames 260 --screenshot "$OUT/pause-menu.png"
 echo "2.0 message Hero SubstractHealth 1000" > "$TMP/die.txt"
 $K --headless --level 1 --data-dir "$TMP/over" --script "$TMP/die.txt" --frames 1000 --screenshot "$OUT/gameover.png"
 # The last level: the bot's run is found first (the same seed plays the same), then drawn 6 s after the
