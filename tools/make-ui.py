@@ -131,7 +131,8 @@ def hud():
             {"type": "UiSlider", "fields": {"value": 1, "interactable": False, "fillRect": "HUD/EnemyBar/Health/Fill"}},
             children=[obj("Fill", rect(stretch=0), image([0.98, 0.62, 0.18, 1], "Rounded", sliced=True, scale=0.3, hit=False))]),
     ])
-    help_text = obj("HelpText", rect((0, -200), (1500, 96), anchor=(0.5, 1), pivot=(0.5, 1)),
+    # Under the fighter's panel (its bottom edge is 210 units down), clear of it by 25.
+    help_text = obj("HelpText", rect((0, -235), (1500, 96), anchor=(0.5, 1), pivot=(0.5, 1)),
                     image(DARK, "Panel", sliced=True, scale=0.5, hit=False),
                     {"type": "UIHelpText", "fields": {"helpText": "HUD/HelpText/Text"}}, children=[
         obj("Text", rect(stretch=10),
@@ -141,7 +142,8 @@ def hud():
                {"type": "HandPointer", "fields": {"sprite": "HUD/HandPointer/Hand", "sfx": "HandPointer"}}, children=[
         obj("Hand", rect(size=(170, 170)), image([1, 1, 1, 1], "IconHand", hit=False, preserve=True)),
     ])
-    fps = obj("FPS", rect((60, -225), (300, 50), anchor=(0, 1), pivot=(0, 1)), text("FPS:", 36, "BebasNeue", align="Left"),
+    # Top right, between the enemy bar and the pause button, clear of the help text.
+    fps = obj("FPS", rect((-230, -50), (300, 50), anchor=(1, 1), pivot=(1, 1)), text("FPS:", 36, "BebasNeue", align="Right"),
               {"type": "FPSCounter"})
     return obj("HUD", canvas(5), {"type": "UiRect"}, children=[player, enemy, help_text, hand, fps])
 
