@@ -236,6 +236,14 @@ void EnemyActions::TurnToDir(DIRECTION dir) {
   transform().setRotation(enemyFacingRotation(dir, transform().rotation()));
 }
 
+float EnemyActions::engageDepthLimit() const {
+  // An engaging enemy's depth line must lie inside its attack band (|dz| < hitZRange / 2, strictly), or
+  // it walks in, finds the fighter close but out of reach, backs off along x and walks in again for as
+  // long as the fighter stands still. Keep a little room inside the band for the jostle of the crowd.
+  constexpr float kBandRoom = 0.2f;
+  return std::max(0.0f, std::min(attackRangeDistance, hitZRange * 0.5f - kBandRoom));
+}
+
 void EnemyActions::WalkTo(float proximityRange, float movementMargin) {
   kb::SceneObject* t = target.get();
   LookAtTarget(t);
@@ -244,8 +252,7 @@ void EnemyActions::WalkTo(float proximityRange, float movementMargin) {
     Move(kb::Vec3(0.0f), 0.0f);
     return;
   }
-  float offset =
-      enemyTactic == ENEMYTACTIC::ENGAGE ? std::clamp(ZSpread, 0.0f, attackRangeDistance) : ZSpread;
+  float offset = enemyTactic == ENEMYTACTIC::ENGAGE ? std::clamp(ZSpread, 0.0f, engageDepthLimit()) : ZSpread;
   kb::Vec3 me = transform().position(), tp = t->transform().position();
   float dx = tp.x - me.x;
   float dz = tp.z - (me.z + offset);

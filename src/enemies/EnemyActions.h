@@ -125,6 +125,9 @@ class EnemyActions : public kb::Behaviour, public IDamagable<DamageObject> {
   void LookAtTarget(kb::SceneObject* _target);
   void TurnToDir(DIRECTION dir);
   void WalkTo(float proximityRange, float movementMargin);
+  /// The largest depth offset an engaging enemy lines up at: within its attack range and inside its
+  /// attack band, so that lined up beside the fighter it can strike.
+  float engageDepthLimit() const;
   bool IsGrounded();
   bool IsGround_Dead();
   bool WallSpotted();

@@ -24,7 +24,5 @@ std::string GLOBAL_VALUE::currentCharName_shop() { return store().getString("cur
 void GLOBAL_VALUE::currentCharName_shop(std::string_view value) {
   store().setString("currentCharName_shop", value);
 }
-std::string GLOBAL_VALUE::selectedFighter() { return store().getString("selectedFighter", ""); }
-void GLOBAL_VALUE::selectedFighter(std::string_view value) { store().setString("selectedFighter", value); }
 bool GLOBAL_VALUE::isBought(std::string_view item) { return store().getInt(boughtKey(item), 0) == 1; }
 void GLOBAL_VALUE::Bought(std::string_view item) { store().setInt(boughtKey(item), 1); }

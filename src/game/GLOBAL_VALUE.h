@@ -38,10 +38,6 @@ class GLOBAL_VALUE {
   /// "currentCharName_shop": object name of the shop button being bought ("" when absent).
   static std::string currentCharName_shop();
   static void currentCharName_shop(std::string_view value);
-  /// "selectedFighter": template name of the fighter last chosen in the shop ("" when absent); the
-  /// shop selects it again when it opens.
-  static std::string selectedFighter();
-  static void selectedFighter(std::string_view value);
   /// True exactly when "bought" + item holds 1; any other value, or none, is not owned.
   static bool isBought(std::string_view item);
   /// Stores 1 under "bought" + item.

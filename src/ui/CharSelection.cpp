@@ -49,15 +49,8 @@ void CharSelection::collectPortraits() {
 
 void CharSelection::onFirstFrame() {
   collectPortraits();
-  // The fighter chosen in an earlier visit or run, while it can still be chosen.
-  const std::string stored = GLOBAL_VALUE::selectedFighter();
-  for (const auto& ref : portraits) {
-    UICharSelectionPortrait* p = ref.get();
-    if (!stored.empty() && p && p->isEnable && p->prefabName() == stored) {
-      p->OnClick();
-      return;
-    }
-  }
+  // The choice is not stored: GlobalPlayerData carries it to the level. With keys or a pad the first
+  // fighter starts chosen, so the continue button is there without a pointer.
   InputManager* input = world().findComponent<InputManager>();
   if (input && (input->UseKeyboardInput || input->UseJoypadInput) && !portraits.empty())
     if (UICharSelectionPortrait* first = portraits.front().get()) first->OnClick();
@@ -77,7 +70,6 @@ void CharSelection::onFrame() {
 
 void CharSelection::SelectPlayer(kb::SceneObject* playerPrefab) {
   GlobalPlayerData::Player1Prefab = playerPrefab;
-  if (playerPrefab) GLOBAL_VALUE::selectedFighter(playerPrefab->name());
   if (kb::SceneObject* b = ContinueButton.get()) b->setActive(true);
 }
 

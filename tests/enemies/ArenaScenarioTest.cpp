@@ -15,7 +15,7 @@
 namespace {
 
 // Changes whenever the Arena's content or the fight's rules change: update it deliberately.
-constexpr std::uint64_t kArenaHash3600 = 0xc5791a9ef6300763ull;
+constexpr std::uint64_t kArenaHash3600 = 0x605c843662b80080ull;
 
 TEST(ArenaScenario, ThreeEngageAndTwoKeepTheMediumDistance) {
   ArenaRun run(3);

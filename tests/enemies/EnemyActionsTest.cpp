@@ -88,16 +88,25 @@ TEST_F(EnemyActionsTest, WalkingLinesUpAtTheDepthOffsetOfItsTactic) {
   struct Case {
     ENEMYTACTIC tactic;
     float zSpread;
+    float hitZRange;
     float expectDz;  // target z - (own z + offset), with target and enemy at z 0
   };
-  for (Case c : {Case{ENEMYTACTIC::ENGAGE, -1.2f, 0.0f}, Case{ENEMYTACTIC::KEEPMEDIUMDISTANCE, -1.2f, 1.2f},
-                 Case{ENEMYTACTIC::ENGAGE, 3.0f, -1.4f}, Case{ENEMYTACTIC::ENGAGE, 0.5f, -0.5f}}) {
-    SCOPED_TRACE(tacticName(c.tactic) + std::string(" ") + std::to_string(c.zSpread));
+  // An engaging enemy's offset stays within its attack range (1.4) and 0.2 inside its attack band
+  // (half of hitZRange): lined up, it can strike. Other tactics take the offset as it is.
+  for (Case c : {Case{ENEMYTACTIC::ENGAGE, -1.2f, 2.0f, 0.0f},
+                 Case{ENEMYTACTIC::KEEPMEDIUMDISTANCE, -1.2f, 2.0f, 1.2f},
+                 Case{ENEMYTACTIC::ENGAGE, 0.5f, 2.0f, -0.5f}, Case{ENEMYTACTIC::ENGAGE, 1.2f, 2.0f, -0.8f},
+                 Case{ENEMYTACTIC::ENGAGE, 3.0f, 2.0f, -0.8f}, Case{ENEMYTACTIC::ENGAGE, 3.0f, 4.0f, -1.4f},
+                 Case{ENEMYTACTIC::ENGAGE, 1.0f, 0.2f, 0.0f},
+                 Case{ENEMYTACTIC::KEEPMEDIUMDISTANCE, 1.2f, 2.0f, -1.2f}}) {
+    SCOPED_TRACE(tacticName(c.tactic) + std::string(" ") + std::to_string(c.zSpread) + " hitZRange " +
+                 std::to_string(c.hitZRange));
     resetEnemyStatics();
     world = std::make_unique<World>(WorldConfig{1, true});
     EnemyAI& e = standing();
     e.enemyTactic = c.tactic;
     e.ZSpread = c.zSpread;
+    e.hitZRange = c.hitZRange;
     e.distance = 5.0f;
     e.WalkTo(1.4f, 0.0f);
     EXPECT_EQ(e.enemyState, UNITSTATE::WALK);

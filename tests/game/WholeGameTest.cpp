@@ -201,7 +201,10 @@ TEST_F(WholeGame, TappedFromStartUpThroughTheShopToAWonLevelAndBackAfterARestart
   ASSERT_NE(card, nullptr);
   fighter = card->getComponent<UICharSelectionPortrait>();
   EXPECT_EQ(fighter->lockStatus, LockStatus::noLock) << "the purchase is kept";
-  EXPECT_TRUE(fighter->Selected) << "and the fighter chosen last is chosen again";
+  EXPECT_FALSE(fighter->Selected) << "the choice is not stored; GlobalPlayerData carried it";
+  tap(card);
+  EXPECT_TRUE(fighter->Selected) << "the bought fighter is chosen with one tap, no price asked";
+  EXPECT_EQ(GLOBAL_VALUE::Diamond(), balance);
   ASSERT_NE(GlobalPlayerData::Player1Prefab.get(), nullptr);
   EXPECT_EQ(GlobalPlayerData::Player1Prefab.get()->name(), offer.prefab);
   tap(SHOP + "/Continue");

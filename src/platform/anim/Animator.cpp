@@ -282,6 +282,8 @@ void Animator::evaluate(float dt) {
     }
   }
 
+  // Most frames raise nothing: no references taken then.
+  if (rt.leftStates.empty() && rt.events.empty()) return;
   // Receivers may disable or destroy this animator or its object: stop as soon as that happens.
   const Ref<Animator> self(this);
   const auto keep = rt.controller;  // clips stay alive even if a receiver swaps the controller
