@@ -5,11 +5,14 @@
 #include "game/GlobalPlayerData.h"
 #include "game/LevelData.h"
 #include "game/Master.h"
+#include "platform/content/Content.h"
 #include "platform/content/SceneLoader.h"
 #include "platform/input/InputScript.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/UiButton.h"
+#include "platform/ui/UiLayoutGroup.h"
 #include "platform/ui/UiRect.h"
+#include "platform/ui/UiSystem.h"
 #include "platform/ui/UiText.h"
 #include "testing/HeadlessWorld.h"
 #include "ui/MenuNavigation.h"
@@ -96,6 +99,57 @@ TEST_F(MenuScene, ShowsTheWalletAndTheReachedLevelsAndItsButtonsStartTheChosenLe
   for (std::size_t i = 1; i < shown.size(); ++i) EXPECT_LE(std::stoi(shown[i - 1]), std::stoi(shown[i])) << i;
   EXPECT_EQ(shown.back(), "100%");
   EXPECT_EQ(logs.countAtLeast(LogLevel::Error), 0) << logs.text();
+}
+
+// The shop's strip is built from the active variant's fighter list: one card per entry in its order,
+// the strip as wide as its cards, all inside the window; a list shorter than its stated length stops
+// the strip at the last fighter with one error line.
+TEST_F(MenuScene, TheShopStripHasOneCardPerFighterOfTheVariantInItsOrder) {
+  struct Case {
+    const char* what;
+    int keep;    // entries of the list kept (-1: all)
+    int stated;  // playerListLeng (-1: the number kept)
+    int errors;
+  };
+  for (const Case& c : {Case{"as shipped", -1, -1, 0}, Case{"three fighters", 3, -1, 0},
+                        Case{"four stated, three listed", 3, 4, 1}}) {
+    SCOPED_TRACE(c.what);
+    logs.clear();
+    auto data = Content::of(w()).loadData<LevelData>("LevelData");  // this world's copy
+    ASSERT_TRUE(data && data->activeReskinJob());
+    Reskin_job& job = data->myReskinJob[static_cast<std::size_t>(data->gameSelect)];
+    if (c.keep >= 0) job.playerList.resize(static_cast<std::size_t>(c.keep));
+    job.playerListLeng = c.stated >= 0 ? c.stated : static_cast<int>(job.playerList.size());
+    const int cards = static_cast<int>(job.playerList.size());
+    ASSERT_TRUE(loadBuildIndex(w(), 1));
+    step(2);
+    UIManager::instance.get()->ShowMenu("CharacterSelection", true);
+    step(2);
+    UiRect* strip = UIManager::instance.get()->CharBtn_Panel.get();
+    ASSERT_NE(strip, nullptr);
+    ASSERT_EQ(strip->transform().children().size(), static_cast<std::size_t>(cards));
+    const UiBox inside = strip->screenRect();
+    for (int i = 0; i < cards; ++i) {
+      SCOPED_TRACE(i);
+      SceneObject& card = strip->transform().children()[static_cast<std::size_t>(i)]->object();
+      EXPECT_EQ(card.name(), "btnChar" + std::to_string(i));
+      EXPECT_TRUE(card.activeInHierarchy());
+      auto* portrait = card.getComponent<UICharSelectionPortrait>();
+      ASSERT_NE(portrait, nullptr);
+      ASSERT_NE(portrait->Textname.get(), nullptr);
+      EXPECT_EQ(portrait->Textname.get()->text, data->shopCharacter(i)->displayName());
+      const UiBox b = card.getComponent<UiRect>()->screenRect();
+      EXPECT_TRUE(inside.contains(b.min + Vec2(0.5f)) && inside.contains(b.max - Vec2(0.5f)))
+          << "card " << i << " lies in the strip";
+    }
+    auto* grid = strip->object().getComponent<UiGridLayout>();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_FLOAT_EQ(strip->size.x, grid->paddingLeft + (UIManager::kCharButtonWidth + grid->spacing.x) *
+                                                           static_cast<float>(job.playerListLeng));
+    const Vec2 window = w().requireSystem<UiSystem>().screenSize();
+    EXPECT_TRUE(inside.min.x >= 0.0f && inside.max.x <= window.x) << "the strip fits the window";
+    EXPECT_EQ(logs.countAtLeast(LogLevel::Error), c.errors) << logs.text();
+  }
 }
 
 TEST_F(MenuScene, KeysAndThePadWalkFromTheTitleThroughTheShopToALevelAndBack) {
