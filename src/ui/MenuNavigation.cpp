@@ -14,6 +14,7 @@
 #include "platform/ui/UiRect.h"
 #include "player/FighterKeys.h"
 #include "ui/Panel_Fly_Controler.h"
+#include "ui/StickStep.h"
 
 KB_DEFINE_COMPONENT(MenuNavigation, "MenuNavigation")
 void MenuNavigation::describe(kb::TypeBuilder<MenuNavigation>& t) {
@@ -27,10 +28,6 @@ void MenuNavigation::describe(kb::TypeBuilder<MenuNavigation>& t) {
 }
 
 namespace {
-// The stick counts as pushed beyond this, and as back at the centre below the release value.
-constexpr float kStickPush = 0.5f;
-constexpr float kStickRelease = 0.2f;
-
 std::vector<kb::UiButton*> choices(const kb::SceneObject* container) {
   std::vector<kb::UiButton*> out;
   if (!container) return out;
@@ -48,14 +45,6 @@ bool popUpOpen() {
   return backdrop && backdrop->activeInHierarchy();
 }
 
-int stickStep(float value, int& held) {
-  if (std::fabs(value) < kStickRelease) held = 0;
-  if (std::fabs(value) < kStickPush) return 0;
-  const int dir = value > 0.0f ? 1 : -1;
-  if (held == dir) return 0;
-  held = dir;
-  return dir;
-}
 }  // namespace
 
 void MenuNavigation::onEnable() {

@@ -15,6 +15,7 @@
 #include "platform/ui/UiSlider.h"
 #include "platform/ui/UiText.h"
 #include "player/FighterKeys.h"
+#include "ui/StickStep.h"
 
 KB_DEFINE_COMPONENT(UISettings, "UISettings")
 
@@ -37,18 +38,6 @@ void UISettings::describe(kb::TypeBuilder<UISettings>& t) {
 namespace {
 
 constexpr float kVolumeStep = 0.1f;
-constexpr float kStickPush = 0.5f;     // the stick counts as one push past this
-constexpr float kStickRelease = 0.2f;  // and may push again once back inside this
-
-/// One step per push of a stick axis: ±1 on the frame it passes kStickPush, else 0.
-int stickStep(float value, int& held) {
-  if (std::fabs(value) < kStickRelease) held = 0;
-  if (std::fabs(value) < kStickPush) return 0;
-  const int dir = value > 0.0f ? 1 : -1;
-  if (held == dir) return 0;
-  held = dir;
-  return dir;
-}
 
 const FighterKeys::Action* actionOf(const std::string& field) {
   for (const FighterKeys::Action& a : FighterKeys::actions())
