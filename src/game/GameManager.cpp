@@ -197,10 +197,8 @@ kb::Routine GameManager::LevelComplete() {
   if (slow) {
     slow->StartSlowMotionDelay(effectDuration);
     co_await kb::seconds(effectDuration);
-    co_await kb::seconds(1.0f);
-  } else {
-    co_await kb::seconds(1.0f);
   }
+  co_await kb::seconds(1.0f);
   for (kb::SceneObject* p : world().findAllWithTag("Player")) world().destroy(*p);
   RequestInterstitial();
   co_await kb::seconds(1.0f);

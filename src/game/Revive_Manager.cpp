@@ -69,7 +69,7 @@ void Revive_Manager::_Check_PlayerPos() {
     kb::SceneObject* p = world().findWithTag("Player");
     if (!p) return;
     PlayerObj = p;
-    PlayerName = p->name().find("Clone") != std::string::npos ? withoutClone(p->name()) : p->name();
+    PlayerName = withoutClone(p->name());
     // Where the fighter was placed is the first place to come back to: a death before the first grounded
     // check would otherwise revive at the world's origin, which may be off the street or over a pit.
     revivePos = p->transform().position() + kb::Vec3(0.0f, 1.0f, 0.0f);
@@ -115,12 +115,12 @@ void Revive_Manager::btnNo_Revive() {
   if (m_declined) return;
   m_declined = true;
   world().trace().publish("reviveDeclined", true);
-  GameManager* gm = GameManager::instance.get();
-  if (gm) gm->RequestInterstitial();
-  if (gm)
+  if (GameManager* gm = GameManager::instance.get()) {
+    gm->RequestInterstitial();
     startRoutine(gm->ReStartLevel());
-  else
+  } else {
     kb::logError("Revive_Manager: no game manager; the game-over sequence cannot run");
+  }
   EnemyManager::PlayerHasDied();
 }
 
