@@ -51,6 +51,9 @@ void UIManager::onCreate() {
     m_duplicate = true;
     existing->DisableAllScreens();
     existing->FadeScreen(false, 0.5f, 0.0f);
+    // Switched off at once: removal waits for the frame's end, after drawing, and this canvas's
+    // stand-in name, portrait and help would show over the kept one for that frame.
+    object().setActive(false);
     world().destroy(object());
     return;
   }

@@ -160,6 +160,12 @@ TEST_F(ScreenManager, ACanvasKeptFromTheLastSceneStaysAndClearsItsScreensForTheN
   runSeconds(0.3);
   ASSERT_FLOAT_EQ(overlay().color.a, 1.0f);
   loadText(kScreens, "Second");
+  // The new scene's own canvas is gone from the frame it arrives in: it never draws its stand-in
+  // name and help over the kept one (it is destroyed at the frame's end, after drawing).
+  int drawn = 0;
+  for (SceneObject* canvas : w().findAllWithTag("UI")) drawn += canvas->activeInHierarchy() ? 1 : 0;
+  EXPECT_EQ(drawn, 1);
+  EXPECT_TRUE(first->object().activeInHierarchy());
   run(2);
   EXPECT_EQ(UIManager::instance.get(), first) << "the first canvas survives; the new one removed itself";
   EXPECT_EQ(w().findComponents<UIManager>().size(), 1u);
