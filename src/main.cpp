@@ -94,19 +94,24 @@ bool prepareLevel(int level, kb::RunOptions& opt) {
   return true;
 }
 
+// The catalogue fighter called `name` in `data`; nullptr when there is none (or no data).
+const CharacterData* fighterNamed(const LevelData* data, const std::string& name) {
+  if (!data) return nullptr;
+  for (const CharacterData& c : data->charData)
+    if (c.name == name) return &c;
+  return nullptr;
+}
+
 // `--fighter NAME`: the catalogue fighter the level start places, as if the character selection had
 // chosen it for this process (nothing is stored). An unknown name is refused at the door.
 bool prepareFighter(const std::string& name, std::uint64_t seed) {
   {
     kb::World probe(kb::WorldConfig{seed, true});
     auto data = kb::Content::of(probe).loadData<LevelData>("LevelData");
-    std::string known;
-    bool found = false;
-    for (const CharacterData& c : data ? data->charData : std::vector<CharacterData>{}) {
-      found = found || c.name == name;
-      known += (known.empty() ? "" : ", ") + c.name;
-    }
-    if (!found) {
+    if (!fighterNamed(data.get(), name)) {
+      std::string known;
+      for (const CharacterData& c : data ? data->charData : std::vector<CharacterData>{})
+        known += (known.empty() ? "" : ", ") + c.name;
       std::fprintf(stderr, "kerbside: --fighter: no fighter '%s' in LevelData (there are: %s)\n",
                    name.substr(0, 80).c_str(), known.c_str());
       return false;
@@ -114,15 +119,15 @@ bool prepareFighter(const std::string& name, std::uint64_t seed) {
   }
   kb::RunHooks::onWorldCreated().push_back([name](kb::World& w, const kb::RunOptions&) {
     auto data = kb::Content::of(w).loadData<LevelData>("LevelData");
-    for (const CharacterData& c : data ? data->charData : std::vector<CharacterData>{})
-      if (c.name == name) {
-        GlobalPlayerData::Player1Prefab = c.Prefab;
-        GlobalPlayerData::PlayerHUDPortrait = c.Icon;
-        GlobalPlayerData::PlayerName = c.displayName();
-        return true;
-      }
-    kb::logError("kerbside: --fighter {}: LevelData no longer holds it", name);
-    return false;
+    const CharacterData* c = fighterNamed(data.get(), name);
+    if (!c) {
+      kb::logError("kerbside: --fighter {}: LevelData no longer holds it", name);
+      return false;
+    }
+    GlobalPlayerData::Player1Prefab = c->Prefab;
+    GlobalPlayerData::PlayerHUDPortrait = c->Icon;
+    GlobalPlayerData::PlayerName = c->displayName();
+    return true;
   });
   return true;
 }

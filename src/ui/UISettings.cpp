@@ -146,13 +146,8 @@ void UISettings::listen() {
   if (world().clock().frameCount() <= m_listenFrame) return;  // the press that chose the button
   const kb::Input& in = kb::Input::instance();
   const std::string field = m_listening;
-  const bool pad = FighterKeys::isPadField(field);
-  if (!pad && field != "PauseKey" && in.keyPressed(kb::Key::Escape)) {
-    stopListening();
-    setStatus("Nothing changed.");
-    return;
-  }
-  if (pad && in.keyPressed(kb::Key::Escape)) {
+  // Escape cancels, except for the pause key, which may be bound to it.
+  if ((FighterKeys::isPadField(field) || field != "PauseKey") && in.keyPressed(kb::Key::Escape)) {
     stopListening();
     setStatus("Nothing changed.");
     return;

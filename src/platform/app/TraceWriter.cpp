@@ -49,15 +49,15 @@ void TraceWriter::traceUnitChanges(World& world, bool digest, std::string& diges
   nlohmann::ordered_json units = nlohmann::ordered_json::array();
   std::vector<Seen> now;
   TraceUnit u;
-  for (Component* c : world.findComponents(Behaviour::staticType())) {
-    const auto* subject = dynamic_cast<const TraceSubject*>(c);
-    if (!subject) continue;
+  world.forEachComponent<Behaviour>([&](Behaviour& c) {
+    const auto* subject = dynamic_cast<const TraceSubject*>(&c);
+    if (!subject) return;
     u = TraceUnit{};
-    if (!subject->traceUnit(u)) continue;
-    const std::string label = trace.label(&c->object());
+    if (!subject->traceUnit(u)) return;
+    const std::string label = trace.label(&c.object());
     const Seen* before = nullptr;
     for (const Seen& s : m_seen)
-      if (s.unit.get() == c) before = &s;
+      if (s.unit.get() == &c) before = &s;
     std::vector<TraceField> changed;
     for (std::size_t i = 0; i < u.status.size(); ++i) {
       const auto& [name, value] = u.status[i];
@@ -78,8 +78,8 @@ void TraceWriter::traceUnitChanges(World& world, bool digest, std::string& diges
       row["hp"] = u.health;
       units.push_back(std::move(row));
     }
-    now.push_back({Ref<Component>(c), std::move(u.status)});
-  }
+    now.push_back({Ref<Component>(&c), std::move(u.status)});
+  });
   m_seen = std::move(now);
   if (digest) digestUnits = units.dump();
 }
