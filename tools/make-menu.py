@@ -264,14 +264,14 @@ def shop_screen():
 
 def level_button():
     """The level button the selection clones: its number, or a lock while the level is not reached."""
-    return ui.obj("LevelButton", ui.rect(size=(150, 150)), ui.image(ui.BLUE, "Button", sliced=True, scale=0.8),
+    return ui.obj("LevelButton", ui.rect(size=(120, 120)), ui.image(ui.BLUE, "Button", sliced=True, scale=0.8),
                   clicks((TEMPLATES + "/LevelButton", "btnLevel_Click")),
                   {"type": "UILevelbutton", "fields": {"txtLevel": TEMPLATES + "/LevelButton/Label",
                                                         "objLock": TEMPLATES + "/LevelButton/Lock"}},
-                  children=[ui.obj("Label", ui.rect(stretch=0), ui.text("1", 84, "BebasNeue")),
+                  children=[ui.obj("Label", ui.rect(stretch=0), ui.text("1", 72, "BebasNeue")),
                             ui.obj("Lock", ui.rect(stretch=0), ui.image([0.05, 0.06, 0.1, 0.7], "Rounded", sliced=True,
                                                                           scale=0.8, hit=False),
-                                   children=[ui.obj("Icon", ui.rect(size=(70, 70)),
+                                   children=[ui.obj("Icon", ui.rect(size=(56, 56)),
                                                     ui.image(ui.GOLD, "IconLock", hit=False, preserve=True))])],
                   active=False)
 
@@ -285,9 +285,10 @@ def level_screen():
                   children=[
                       ui.obj("Caption", ui.rect((0, 420), (1400, 110)), ui.text("CHOOSE A LEVEL", 84, "BebasNeue",
                                                                                  ui.GOLD, outline=3)),
-                      # Up to nine a row, centred, whatever the number of levels.
-                      ui.obj("Grid", ui.rect((0, 0), (1700, 680)),
-                             {"type": "UiGridLayout", "fields": {"cellSize": [150, 150], "spacing": [24, 24],
+                      # Six a row, one map of six levels to a row (five rows for 30), centred and clear of
+                      # the caption above and the BACK button below left.
+                      ui.obj("Grid", ui.rect((0, -10), (840, 680)),
+                             {"type": "UiGridLayout", "fields": {"cellSize": [120, 120], "spacing": [20, 20],
                                                                  "childAlignment": "Center"}}),
                       back_button("CharacterSelection"),
                       focus_frame(),

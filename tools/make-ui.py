@@ -219,7 +219,7 @@ def ui_template():
                                        menu_button()],
                        components=[{"type": "GameOverScrn", "fields": {"text": "GameOver/Title", "fader": "Fader"}}])
     # The last level won: the player is asked to rate the game (the store page opens in the browser).
-    complete = screen("LevelComplete", "Streets cleared", "Every level of this map is won.",
+    complete = screen("LevelComplete", "Streets cleared", "Every street of every map is yours.",
                       extra_children=[button("Rate", "RATE KERBSIDE", (0, -165), (560, 150), BLUE, "LevelComplete/Rate",
                                              "btnRate", extra={"type": "Rate_Control"}), menu_button()])
     fader = obj("Fader", canvas(40), rect(stretch=0), image([0, 0, 0, 0], hit=False), {"type": "UIFader", "fields": {"img": "Fader"}})

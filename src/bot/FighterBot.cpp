@@ -84,7 +84,7 @@ void walk(kb::World& w, kb::Vec3 f, kb::Vec2 dir) {
 
 }  // namespace
 
-bool FighterBot::liftAndThrow(kb::World& world, kb::SceneObject& fighter, const EnemyAI* target) {
+bool FighterBot::liftAndThrow(kb::World& world, kb::SceneObject& fighter) {
   auto* combat = fighter.getComponent<PlayerCombat>();
   const auto* unit = fighter.getComponent<UnitState>();
   if (!combat || !unit || combat->isDead) return false;
@@ -161,7 +161,7 @@ void FighterBot::tick(kb::World& world) {
 
   auto* move = fighter->getComponent<PlayerMovement>();
   DIRECTION facing = move ? move->currentDirection : DIRECTION::Right;
-  if (liftAndThrow(world, *fighter, target)) return;
+  if (liftAndThrow(world, *fighter)) return;
   if (now < m_counterUntil) threat = nullptr;
   // A blow is blocked only from the front: turn to a threat behind first, then hold defend.
   const bool block = threat && isFacingTarget(f.x, facing, threat->transform().position().x);
@@ -321,7 +321,7 @@ struct LevelView {
   bool cleared = false;
   int wave = 0, waves = 0;
 };
-LevelView levelView(kb::World&) {
+LevelView levelView() {
   LevelView v;
   GameManager* gm = GameManager::instance.get();
   if (!gm) return v;
@@ -348,7 +348,7 @@ RunState& runState() {
 }  // namespace
 
 bool FighterBot::decided(kb::World& world) {
-  const LevelView v = levelView(world);
+  const LevelView v = levelView();
   if (v.isLevel) return v.gameOver || v.cleared;
   return isDecided(tally(world));
 }
@@ -356,7 +356,7 @@ bool FighterBot::decided(kb::World& world) {
 std::string FighterBot::outcome(kb::World& world) {
   Tally t = tally(world);
   const double s = world.clock().gameTime();
-  const LevelView v = levelView(world);
+  const LevelView v = levelView();
   if (v.isLevel) {
     const int level = runState().level > 0 ? runState().level : GLOBAL_VALUE::currentLevel();
     if (v.gameOver)

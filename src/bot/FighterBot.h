@@ -18,7 +18,6 @@ namespace kb {
 class SceneObject;
 class World;
 }  // namespace kb
-class EnemyAI;
 
 class FighterBot {
  public:
@@ -41,7 +40,7 @@ class FighterBot {
 
  private:
   /// Throws a carried enemy toward the others, and waits out the lift and the throw; true when it acted.
-  bool liftAndThrow(kb::World& world, kb::SceneObject& fighter, const EnemyAI* target);
+  bool liftAndThrow(kb::World& world, kb::SceneObject& fighter);
 
   std::int64_t m_nextPress = 0;
   std::vector<kb::Ref<kb::SceneObject>> m_lifted;  // enemies the bot has tried to lift once

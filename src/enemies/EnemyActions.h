@@ -184,8 +184,7 @@ class EnemyActions : public kb::Behaviour, public IDamagable<DamageObject> {
 
  protected:
   bool m_reportedEmptyAttacks = false;
-  std::vector<kb::Ref<kb::SceneObject>> m_hitScratch;  // hit-check results, reused
-  std::vector<kb::Ref<kb::SceneObject>> m_pushedThisThrow;
-  bool m_thrownLanding = false;  // the landing after a throw or a drop is under way  // enemies knocked over
-                                 // by the current throw
+  std::vector<kb::Ref<kb::SceneObject>> m_hitScratch;       // hit-check results, reused
+  std::vector<kb::Ref<kb::SceneObject>> m_pushedThisThrow;  // enemies knocked over by the current throw
+  bool m_thrownLanding = false;  // the landing after a throw or a drop is under way
 };

@@ -114,9 +114,7 @@ void EnemyActions::Throw_Me_Push_OnUpdate() {
     m_pushedThisThrow.clear();
     return;
   }
-  kb::logInfo("Throw Me Push OnUpdate");
   const std::uint32_t myLayerMask = kb::PhysicsLayers::bit(world().layers().indexOf("Enemy"));
-  kb::logInfo("myLayerMask = {}", myLayerMask);
   // Copied first: knocking an enemy down touches the physics, whose query results the span points into.
   std::vector<kb::Ref<kb::SceneObject>> found;
   for (kb::Collider* c : kb::Physics::overlapBox(transform().position(), kb::Vec3(0.5f), kb::identityQuat(),

@@ -61,9 +61,9 @@ void EnemyWaveSystem::onDestroy() {
 }
 
 void EnemyWaveSystem::AutoGet_EnemyWaves() {
-  anEnemyWaves.clear();
-  anEnemyWaves.emplace_back();
-  anEnemyWaves.back().WaveName += " 1";
+  EnemyWaves.clear();
+  EnemyWaves.emplace_back();
+  EnemyWaves.back().WaveName += " 1";
   const auto& children = transform().children();
   const std::size_t n = children.size();
   for (std::size_t i = 0; i < n; ++i) {
@@ -72,16 +72,15 @@ void EnemyWaveSystem::AutoGet_EnemyWaves() {
     // it is active itself; its own flag is set before the creation hooks reach it.
     if (!child.activeSelf()) continue;
     if (!child.compareTag("Untagged")) {
-      anEnemyWaves.back().EnemyList.emplace_back(&child);
+      EnemyWaves.back().EnemyList.emplace_back(&child);
       continue;
     }
-    anEnemyWaves.back().AreaCollider = child.getComponent<kb::BoxCollider>();
+    EnemyWaves.back().AreaCollider = child.getComponent<kb::BoxCollider>();
     if (i + 1 < n) {
-      anEnemyWaves.emplace_back();
-      anEnemyWaves.back().WaveName += " " + std::to_string(anEnemyWaves.size());
+      EnemyWaves.emplace_back();
+      EnemyWaves.back().WaveName += " " + std::to_string(EnemyWaves.size());
     }
   }
-  EnemyWaves = anEnemyWaves;
 }
 
 void EnemyWaveSystem::DisableAllEnemies() {
@@ -110,8 +109,7 @@ void EnemyWaveSystem::StartNewWave() {
   m_watched.clear();
   auto& list = wave.EnemyList;
   for (std::size_t i = 0; i < list.size();) {
-    myObj = list[i];
-    kb::SceneObject* entry = myObj.get();
+    kb::SceneObject* entry = list[i].get();
     if (!entry) {
       list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
       continue;
@@ -142,7 +140,6 @@ void EnemyWaveSystem::StartNewWave() {
     m_watched.emplace_back(entry, label);
     ++i;
   }
-  myObj.reset();
   schedule<&EnemyWaveSystem::SetEnemyTactics>(0.1f);
   if (wave.waveComplete()) waveCleared();
 }

@@ -30,7 +30,6 @@ class EnemyWaveSystem : public kb::Behaviour {
   int MaxAttackers = 3;
   /// The waves in order, rebuilt from the children on creation.
   std::vector<EnemyWave> EnemyWaves;
-  std::vector<EnemyWave> anEnemyWaves;
   /// The wave in play; the number of waves once all are cleared.
   int currentWave = 0;
   /// Authored but not read: the level-complete sequence uses the game manager's fields.
@@ -38,8 +37,6 @@ class EnemyWaveSystem : public kb::Behaviour {
   float effectDuration = 1.5f;
   bool loadNewLevel = false;
   std::string levelName;
-  /// The entry being activated by StartNewWave.
-  kb::Ref<kb::SceneObject> myObj;
 
   void onCreate() override;
   void onEnable() override;

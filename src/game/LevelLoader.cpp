@@ -20,7 +20,7 @@ void LevelLoader::describe(kb::TypeBuilder<LevelLoader>& t) {
 }
 
 float LevelLoader::displayProgress(float engineProgress) {
-  if (!(engineProgress == engineProgress)) return 0.0f;
+  if (std::isnan(engineProgress)) return 0.0f;
   return std::clamp(engineProgress / 0.9f, 0.0f, 1.0f);
 }
 

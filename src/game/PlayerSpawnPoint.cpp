@@ -47,8 +47,10 @@ kb::SceneObject* PlayerSpawnPoint::loadPlayer(kb::SceneObject* playerPrefab) {
     player = nullptr;
   }
   if (!player) player = world().clone(*playerPrefab);
-  if (player) player->transform().setPosition(transform().position());
-  if (player) nameForTheHud(*player);
+  if (player) {
+    player->transform().setPosition(transform().position());
+    nameForTheHud(*player);
+  }
   return player;
 }
 

@@ -18,6 +18,7 @@
 #include "ui/MenuNavigation.h"
 #include "ui/Panel_Fly_Controler.h"
 #include "ui/UICharSelectionPortrait.h"
+#include "ui/UILevelSelection.h"
 #include "ui/UILevelbutton.h"
 #include "ui/UIManager.h"
 
@@ -71,6 +72,22 @@ TEST_F(MenuScene, ShowsTheWalletAndTheReachedLevelsAndItsButtonsStartTheChosenLe
   ASSERT_NE(levelButton(3), nullptr);
   ASSERT_NE(levelButton(30), nullptr) << "one button per level of the variant";
   EXPECT_EQ(levelButton(31), nullptr);
+  // Every button is on screen and clear of the screen's BACK button, so each can be tapped.
+  const UiBox screenBox = UIManager::instance.get()->object().getComponent<UiRect>()->screenRect();
+  UILevelSelection* selection = w().findComponent<UILevelSelection>();
+  ASSERT_NE(selection, nullptr);
+  SceneObject* backButton = selection->object().findChild("Back");
+  ASSERT_NE(backButton, nullptr);
+  const UiBox back = backButton->getComponent<UiRect>()->screenRect();
+  for (int n = 1; n <= 30; ++n) {
+    SCOPED_TRACE(n);
+    const UiBox b = levelButton(n)->object().getComponent<UiRect>()->screenRect();
+    EXPECT_TRUE(b.min.x >= screenBox.min.x && b.min.y >= screenBox.min.y && b.max.x <= screenBox.max.x &&
+                b.max.y <= screenBox.max.y);
+    EXPECT_TRUE(b.max.x <= back.min.x || b.min.x >= back.max.x || b.max.y <= back.min.y ||
+                b.min.y >= back.max.y)
+        << "overlaps BACK";
+  }
   EXPECT_EQ(w().findObject("LevelButton"), nullptr) << "the template stays hidden";
 
   levelButton(3)->Click();  // locked: nothing

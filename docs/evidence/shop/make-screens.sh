@@ -21,7 +21,7 @@ tap 1.5 640 380 > "$TMP/shop.txt"                                    # PLAY
 { cat "$TMP/shop.txt"; tap 3.0 546 481; } > "$TMP/popup.txt"         # Bruno's price (the third card)
 { cat "$TMP/popup.txt"; tap 4.0 640 420; tap 5.0 546 333; } > "$TMP/bought.txt"   # BUY, then the card
 { cat "$TMP/bought.txt"; tap 5.5 1067 600; } > "$TMP/levels.txt"     # CONTINUE
-{ cat "$TMP/levels.txt"; tap 8.0 640 360; } > "$TMP/loading.txt"     # level 2
+{ cat "$TMP/levels.txt"; tap 8.0 500 178; } > "$TMP/loading.txt"     # level 2 (first row: the first map)
 run menu-title 150 none.txt
 run shop 250 shop.txt
 run shop-popup 235 popup.txt
@@ -33,9 +33,10 @@ printf '3.0 key down escape\n3.05 key up escape\n' > "$TMP/pause.txt"
 $K --headless --level 1 --data-dir "$TMP/pause" --script "$TMP/pause.txt" --frames 260 --screenshot "$OUT/pause-menu.png"
 echo "2.0 message Hero SubstractHealth 1000" > "$TMP/die.txt"
 $K --headless --level 1 --data-dir "$TMP/over" --script "$TMP/die.txt" --frames 1000 --screenshot "$OUT/gameover.png"
-# The last level: the bot's run is found first (the same seed plays the same), then drawn 6 s after the
-# win, once the screen has faded in.
-won=$($K --headless --level 3 --bot --data-dir "$TMP/complete-try" | sed -n 's/^BOT: won level 3 after \([0-9.]*\) s.*/\1/p')
-[ -n "$won" ] || { echo "make-screens: the bot did not win level 3"; exit 1; }
-$K --headless --level 3 --bot --data-dir "$TMP/complete" --seconds "$(python3 -c "print($won + 6)")" \
+# The last level of the variant: the bot's run is found first (the same seed plays the same), then drawn
+# 6 s after the win, once the screen has faded in.
+last=30  # seed 2: a run the bot wins
+won=$($K --headless --level $last --bot --seed 2 --data-dir "$TMP/complete-try" | sed -n "s/^BOT: won level $last after \([0-9.]*\) s.*/\1/p")
+[ -n "$won" ] || { echo "make-screens: the bot did not win level $last"; exit 1; }
+$K --headless --level $last --bot --seed 2 --data-dir "$TMP/complete" --seconds "$(python3 -c "print($won + 6)")" \
   --screenshot "$OUT/levelcomplete.png"

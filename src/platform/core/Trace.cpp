@@ -11,8 +11,7 @@ std::string Trace::label(const SceneObject* object) {
   for (const Label& l : m_labels)
     if (l.object.get() == object) return l.name;
   // Forget the labels of destroyed objects so the list stays as long as the living units.
-  m_labels.erase(std::remove_if(m_labels.begin(), m_labels.end(), [](const Label& l) { return !l.object; }),
-                 m_labels.end());
+  std::erase_if(m_labels, [](const Label& l) { return !l.object; });
   int n = 1;
   auto it = std::find_if(m_nameCounts.begin(), m_nameCounts.end(),
                          [&](const auto& c) { return c.first == object->name(); });

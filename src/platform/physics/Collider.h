@@ -66,12 +66,11 @@ class Collider : public Behaviour {
   BodyId m_body;
   Applied m_applied;  // what the simulation was last given, to push only changes
 
-  // Lookups the physics keeps between steps. The object's rigid body (nullptr: none) and whether this is
-  // the object's only collider, as of `m_lookupVersion` of the object's component list; the world scale
+  // Lookups the physics keeps between steps. The object's rigid body (nullptr: none), as of
+  // `m_lookupVersion` of the object's component list; the world scale
   // behind `m_applied.shape` and the pose in `m_applied`, as of the transform's world version
   // `m_poseVersion`.
   bool m_lookupValid = false;
-  bool m_soleCollider = false;
   std::uint32_t m_lookupVersion = 0;
   RigidBody* m_rigidBody = nullptr;
   bool m_poseValid = false;

@@ -57,18 +57,13 @@ RigidBody* PhysicsSystem::bodyOf(Collider& c, bool& main) {
     // The component list changed since the last look (or this is the first): look again. A destroyed
     // component leaves the list at once, so a cached pointer is never read after its component is gone.
     c.m_rigidBody = o.getComponent<RigidBody>();
-    int colliders = 0;
-    for (const auto& comp : o.components())
-      if (!comp->isDestroyed() && comp->type().isA(Collider::staticType())) ++colliders;
-    c.m_soleCollider = colliders == 1;
     c.m_lookupVersion = o.componentsVersion();
     c.m_lookupValid = true;
   }
   RigidBody* rb = c.m_rigidBody;
   if (rb && rb->isDestroyed()) rb = nullptr;  // destroyed earlier in this frame, still listed
-  // The only collider of the object is its main one whenever it is enabled; with others, which one is
-  // depends on their enabled and trigger flags now.
-  main = rb && (c.m_soleCollider ? c.enabled() : rb->mainCollider() == &c);
+  // The body keeps its own lookup of the main collider (quick for an object with one collider).
+  main = rb && rb->mainCollider() == &c;
   return rb;
 }
 

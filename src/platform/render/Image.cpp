@@ -19,23 +19,22 @@ namespace {
 uint8_t toByte(float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 constexpr int kMaxSide = 16384;
 
+std::uint32_t bigEndian(const unsigned char* p) {
+  return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
+}
+
 // Every chunk's declared length fits in the bytes that follow it. stb_image grows its buffer to a
 // chunk's declared length before reading it, so a 100-byte file could otherwise ask for 2 GB.
 bool pngChunksFit(const unsigned char* data, std::size_t size) {
   std::size_t at = 8;  // after the signature
   while (at < size) {
     if (size - at < 12) return false;  // length, type and CRC at least
-    const std::size_t length = (std::size_t(data[at]) << 24) | (std::size_t(data[at + 1]) << 16) |
-                               (std::size_t(data[at + 2]) << 8) | std::size_t(data[at + 3]);
+    const std::size_t length = bigEndian(data + at);
     if (length > size - at - 12) return false;
     if (std::memcmp(data + at + 4, "IEND", 4) == 0) return true;
     at += 12 + length;
   }
   return false;
-}
-
-std::uint32_t bigEndian(const unsigned char* p) {
-  return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
 }
 
 // True when the image data inflates to no more than the declared size needs (with room for
