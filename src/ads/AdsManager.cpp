@@ -77,7 +77,6 @@ void AdsManager::onFirstFrame() {
   placementId_Inter = placementId_Inter_android;
   placementId_Reward = placementId_Reward_android;
   sdk().initialize(gameId, false);
-  sdk().addListener(*this);
   m_listening = true;
   kb::logInfo("AdsManager: ads initialised: {}", trueFalse(sdk().isInitialized()));
   startRoutine(BannerRoutine(0.1f));
