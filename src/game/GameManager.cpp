@@ -16,6 +16,7 @@
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
 #include "player/IScreenManager.h"
+#include "player/PlayerCombat.h"
 #include "player/PlayerLinks.h"
 
 KB_DEFINE_COMPONENT(GameManager, "GameManager")
@@ -120,6 +121,9 @@ void GameManager::KhaiBao_Reskin_job_Setting() {
   const Reskin_job* job = myLevelData ? myLevelData->activeReskinJob() : nullptr;
   if (!job) return;
   myReskin_Job_Setting = job->myReskin_Job_Setting;
+  // The levels are shared between the variants: the pick-up rules come with the variant being played
+  // (a level may still switch them on for itself).
+  isPickupGame = isPickupGame || myReskin_Job_Setting.isPickupGame;
   CameraPos = myReskin_Job_Setting.CameraPos;
   if (kb::Camera* cam = GameLinks::mainCamera(world()))
     if (kb::Transform* rig = cam->transform().parent()) {
@@ -190,6 +194,20 @@ kb::Behaviour* GameManager::findScreenManager(kb::World& w) {
 // [SECTION] Level outcome
 
 kb::Routine GameManager::LevelComplete() {
+  if (m_levelCompleting) co_return;
+  if (isGameover) {
+    // The last enemy fell after the fighter (a thrown body landing, a bullet in flight, a pit): the
+    // level is not won while the fighter is down. A revive completes it; a game over leaves it lost.
+    m_completeOnRevive = true;
+    world().trace().publish("levelCompleteHeld", GLOBAL_VALUE::currentLevel());
+    kb::logInfo(
+        "GameManager: the last wave of level {} fell while the fighter is down; the level "
+        "completes only after a revive",
+        GLOBAL_VALUE::currentLevel());
+    co_return;
+  }
+  m_levelCompleting = true;
+  m_completeOnRevive = false;
   world().trace().publish("levelComplete", GLOBAL_VALUE::currentLevel());
   kb::logInfo("GameManager: level {} complete", GLOBAL_VALUE::currentLevel());
   CamSlowMotionDelay* slow =
@@ -200,6 +218,10 @@ kb::Routine GameManager::LevelComplete() {
   }
   co_await kb::seconds(1.0f);
   for (kb::SceneObject* p : world().findAllWithTag("Player")) world().destroy(*p);
+  // A fighter revived a moment ago is still untagged (out of the enemies' sight): it goes too.
+  for (PlayerCombat* c : world().findComponents<PlayerCombat>())
+    if (kb::SceneObject& root = c->transform().root().object(); !root.compareTag("Player"))
+      world().destroy(root);
   RequestInterstitial();
   co_await kb::seconds(1.0f);
   if (loadNewLevel) {
@@ -221,6 +243,12 @@ kb::Routine GameManager::LevelComplete() {
 
 void GameManager::GameOver() {
   if (isGameover) return;
+  if (m_levelCompleting) {
+    // The level is already won; a death in its last seconds does not turn it into a loss.
+    kb::logInfo("GameManager: the fighter died while level {} completes; the level stays won",
+                GLOBAL_VALUE::currentLevel());
+    return;
+  }
   isGameover = true;
   world().trace().publish("gameOver", GLOBAL_VALUE::currentLevel());
   kb::logInfo("GameManager: game over in level {}", GLOBAL_VALUE::currentLevel());
@@ -237,6 +265,12 @@ void GameManager::GameOver() {
     revive->GameOver();
   else
     revive->btnNo_Revive();
+}
+
+void GameManager::FighterRevived() {
+  if (!m_completeOnRevive || isGameover) return;
+  m_completeOnRevive = false;
+  startRoutine(LevelComplete());
 }
 
 kb::Routine GameManager::ReStartLevel() {

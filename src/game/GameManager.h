@@ -27,7 +27,8 @@ class GameManager : public kb::Behaviour {
   std::shared_ptr<LevelData> myLevelData;
   /// Tuning of the active variant (a copy; defaults when the asset is missing).
   Reskin_job_Setting myReskin_Job_Setting;
-  /// Authored: players and enemies take their knock-down tuning from this manager.
+  /// Players and enemies take their knock-down tuning from this manager. Authored, and switched on at
+  /// creation when the active variant is a pick-up game.
   bool isPickupGame = false;
   /// The variant's camera style, 0 normal, 1 pick-up; the level camera reads it from here.
   int CameraPos = 0;
@@ -69,10 +70,19 @@ class GameManager : public kb::Behaviour {
   /// Asks the ad controller for an interstitial (paced by it).
   void RequestInterstitial();
 
-  /// The level-complete sequence; the wave system runs it on its own behaviour.
+  /// The level-complete sequence; the wave system runs it on its own behaviour. While the fighter is
+  /// dead (game over) it completes nothing: the win waits for a revive (FighterRevived).
   kb::Routine LevelComplete();
-  /// The fighter died: the game-over step, once.
+  /// The fighter died: the game-over step, once. Refused once the level-complete sequence runs.
   void GameOver();
+  /// A revive brought a fighter back: a level whose last wave fell meanwhile completes now.
+  void FighterRevived();
+  /// True from the start of the level-complete sequence (the level is won) until the scene goes.
+  bool levelCompleting() const { return m_levelCompleting; }
+  /// True while a won level waits for the fighter to come back.
+  bool levelCompleteOnRevive() const { return m_completeOnRevive; }
+  /// The level is decided for now: won (completing) or lost (the fighter is down). Pausing is refused.
+  bool levelDecided() const { return isGameover || m_levelCompleting; }
   /// The game-over sequence: ends in the "GameOver" menu.
   kb::Routine ReStartLevel();
 
@@ -85,4 +95,6 @@ class GameManager : public kb::Behaviour {
 
  private:
   void installPlayerLinks();
+  bool m_levelCompleting = false;
+  bool m_completeOnRevive = false;
 };

@@ -15,8 +15,11 @@ void KillBox::describe(kb::TypeBuilder<KillBox>& t) {
 
 void KillBox::onTriggerEnter(kb::Collider& other) {
   kb::SceneObject& victim = other.object();
-  const bool restart = (RestartOnPlayerKill && victim.compareTag("Player")) ||
-                       (RestartOnEnemyKill && victim.compareTag("Enemy"));
+  // A won level goes on to the next one; a fall in its last seconds does not replay it.
+  GameManager* gm = GameManager::instance.get();
+  const bool won = gm && &gm->world() == &world() && gm->levelCompleting();
+  const bool restart = !won && ((RestartOnPlayerKill && victim.compareTag("Player")) ||
+                                (RestartOnEnemyKill && victim.compareTag("Enemy")));
   // One reload however many fall in before the scene changes.
   if (restart && !m_reloading) {
     m_reloading = true;

@@ -177,6 +177,8 @@ kb::Routine Revive_Manager::ReViveCharacter() {
   WeaponPickup::updatePlayer();
   HealthPickup::updatePlayer();
   startRoutine(StopEnemy_WhenRevive(fighter));
+  // The last wave may have fallen while the fighter was down: that win is played out now.
+  if (GameManager* gm = GameManager::instance.get()) gm->FighterRevived();
 }
 
 kb::Routine Revive_Manager::StopEnemy_WhenRevive(kb::Ref<kb::SceneObject> fighter) {
