@@ -71,3 +71,8 @@ void GameOverScrn::RestartScene() {
   restartInProgress = false;
   kb::loadScene(world(), world().sceneName());
 }
+
+void GameOverScrn::ClearRestart() {
+  cancelScheduled<&GameOverScrn::RestartScene>();
+  restartInProgress = false;
+}

@@ -30,6 +30,8 @@ class GameOverScrn : public kb::Behaviour {
   void RestartLevel();
   void RestartScene();
   void InputEvent(INPUTACTION action);
+  /// Forgets a restart in progress (the scene changed before its reload).
+  void ClearRestart();
   /// The gradient at `t` (0..1).
   kb::Color colourAt(float t) const;
 

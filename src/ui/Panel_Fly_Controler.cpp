@@ -4,6 +4,9 @@
 #include "game/AdLinks.h"
 #include "game/An_Diamond.h"
 #include "game/GLOBAL_VALUE.h"
+#include "game/GameManager.h"
+#include "platform/ads/Advertisement.h"
+#include "platform/ads/HouseAds.h"
 #include "platform/anim/Animator.h"
 #include "platform/content/SceneLoader.h"
 #include "platform/core/Log.h"
@@ -14,6 +17,8 @@
 #include "platform/ui/UiText.h"
 #include "player/FighterKeys.h"
 #include "ui/UICharSelectionPortrait.h"
+#include "ui/UIFader.h"
+#include "ui/UIManager.h"
 
 KB_DEFINE_COMPONENT(Panel_Fly_Controler, "Panel_Fly_Controler")
 void Panel_Fly_Controler::describe(kb::TypeBuilder<Panel_Fly_Controler>& t) {
@@ -55,6 +60,23 @@ void setActive(const kb::Ref<kb::SceneObject>& o, bool on) {
 }
 }  // namespace
 
+namespace {
+// The level's decision, a full-screen ad: reasons that end a pause as well as refuse one.
+std::string flowRefusal(const kb::World& w) {
+  if (GameManager* gm = GameManager::instance.get(); gm && &gm->world() == &w) {
+    if (gm->isGameover) return "the fighter is down";
+    if (gm->levelCompleting()) return "the level is complete";
+  }
+  if (kb::HouseAds* house = kb::Advertisement::house(); house && house->showing()) return "an ad is up";
+  return {};
+}
+bool screenFading() {
+  UIManager* ui = UIManager::instance.get();
+  UIFader* fader = ui ? ui->UI_fader.get() : nullptr;
+  return fader && fader->busy();
+}
+}  // namespace
+
 void Panel_Fly_Controler::onCreate() { instance = this; }
 
 void Panel_Fly_Controler::onDestroy() {
@@ -72,7 +94,23 @@ void Panel_Fly_Controler::onFirstFrame() {
 }
 
 void Panel_Fly_Controler::onFrame() {
+  if (m_pauseQueued) {
+    // A pause asked for while the screen faded comes once the fade is over; a decided level drops it.
+    if (!flowRefusal(world()).empty()) {
+      m_pauseQueued = false;
+    } else if (pauseRefusal().empty()) {
+      m_pauseQueued = false;
+      btnPause_Game();
+    }
+  }
   if (!pauseOnSignals) return;
+  if (m_paused) {
+    if (const std::string why = pauseEnded(); !why.empty()) {
+      kb::logInfo("Panel_Fly_Controler: the pause closes: {}", why);
+      btnResume();
+      return;
+    }
+  }
   const kb::Input& in = kb::Input::instance();
   if (in.keyPressed(FighterKeys::key("PauseKey")) || in.keyPressed(FighterKeys::key("JoypadPause"))) {
     if (m_paused)
@@ -172,8 +210,34 @@ void Panel_Fly_Controler::Disable_All_Panel() {
 
 // [SECTION] Pause
 
+std::string Panel_Fly_Controler::pauseRefusal() const {
+  if (std::string why = flowRefusal(world()); !why.empty()) return why;
+  if (world().sceneChangePending()) return "the scene is changing";
+  if (screenFading()) return "the screen is fading";
+  return {};
+}
+
+std::string Panel_Fly_Controler::pauseEnded() const {
+  if (std::string why = flowRefusal(world()); !why.empty()) return why;
+  // Before the freeze a fade or a scene change that began meanwhile goes on; a frozen pause stays up
+  // over a fade that starts while it holds (a screen shown behind it waits with the clock).
+  if (m_freeze && (world().sceneChangePending() || screenFading())) return "the screen is changing";
+  return {};
+}
+
 void Panel_Fly_Controler::btnPause_Game() {
   if (m_paused) return;
+  if (const std::string why = flowRefusal(world()); !why.empty()) {
+    kb::logInfo("Panel_Fly_Controler: pause refused: {}", why);
+    world().trace().publish("pauseRefused", why);
+    return;
+  }
+  if (const std::string why = pauseRefusal(); !why.empty()) {
+    if (!m_pauseQueued) world().trace().publish("pauseQueued", why);
+    m_pauseQueued = true;
+    return;
+  }
+  m_pauseQueued = false;
   m_paused = true;
   // A pause pressed while the panel is still leaving keeps it up.
   if (m_hide) stopRoutine(m_hide);
@@ -193,6 +257,7 @@ kb::Routine Panel_Fly_Controler::freezeAfterArrival() {
 }
 
 void Panel_Fly_Controler::btnResume() {
+  m_pauseQueued = false;
   world().clock().setTimeScale(1.0f);
   // The freeze still waiting for the panel to arrive would stop the game behind a closed panel.
   if (m_freeze) stopRoutine(m_freeze);
@@ -232,4 +297,20 @@ void Panel_Fly_Controler::sliderVolumeVoice() {
 void Panel_Fly_Controler::UpdateSliderVolume() {
   if (kb::UiSlider* s = sliderVolume_Music.get()) s->setValueSilently(GLOBAL_VALUE::Volume_Music());
   if (kb::UiSlider* s = sliderVolume_Voice.get()) s->setValueSilently(GLOBAL_VALUE::Volume_Voice());
+}
+
+void Panel_Fly_Controler::ClearForNewScene() {
+  // The routines are the pending freeze and the pending hide; a freeze must not reach the new scene.
+  stopAllRoutines();
+  m_freeze = 0;
+  m_hide = 0;
+  m_pauseQueued = false;
+  if (m_paused) {
+    m_paused = false;
+    world().clock().setTimeScale(1.0f);
+    world().trace().publish("paused", false);
+  }
+  for (auto* p : {&Panel_Pause, &Panel_CharAds, &Panel_CharDiamond, &Panel_CharLevel, &Panel_DiamondAds,
+                  &Panel_Background})
+    setActive(*p, false);
 }

@@ -6,6 +6,14 @@
 // (0.6 s); resuming unfreezes at once and cancels a freeze still pending, so the game never stays
 // frozen behind a closed panel. The pause keys (escape and the pad's start button unless the player
 // remapped them, see FighterKeys) and the window losing focus pause too.
+//
+// One modal panel at a time: a pause is refused while the level is decided (the fighter is down, with
+// the revive offer, the game-over fade and screen; or the level is complete) and while a full-screen
+// ad is up; one asked for while the screen fades or a scene change waits comes once that is over. A
+// pause already open when one of those begins closes again, so no freeze ever holds a game-over fade,
+// a revive countdown or an ad.
+
+#include <string>
 
 #include "platform/core/Behaviour.h"
 #include "platform/core/Ref.h"
@@ -73,6 +81,13 @@ class Panel_Fly_Controler : public kb::Behaviour {
   void UpdateSliderVolume();
   /// True from the pause press until resume.
   bool paused() const { return m_paused; }
+  /// True while a pause asked for during a fade waits for the fade's end.
+  bool pauseQueued() const { return m_pauseQueued; }
+  /// Why a pause would be refused now ("" when it may pause).
+  std::string pauseRefusal() const;
+  /// The canvas came along into a new scene: no pause, no frozen clock, every panel and the backdrop
+  /// off, nothing pending.
+  void ClearForNewScene();
 
   void onCreate() override;
   void onFirstFrame() override;
@@ -81,9 +96,12 @@ class Panel_Fly_Controler : public kb::Behaviour {
 
  private:
   void move(const char* state, bool backdrop);
+  /// Why an open pause must close now ("" when it may stay).
+  std::string pauseEnded() const;
   kb::Routine freezeAfterArrival();
   kb::Routine hideAfterLeaving();
   bool m_paused = false;
+  bool m_pauseQueued = false;  // asked for during a fade; comes when it ends
   kb::RoutineId m_freeze = 0;
   kb::RoutineId m_hide = 0;
 };

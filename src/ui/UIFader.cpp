@@ -37,3 +37,9 @@ kb::Routine UIFader::fadeRoutine(FADE dir, float duration, float delay) {
   image->color.a = to;
   image->setEnabled(out);
 }
+
+bool UIFader::busy() const {
+  if (runningRoutineCount() > 0) return true;
+  const kb::UiImage* image = img.get();
+  return image && image->enabled() && image->object().activeInHierarchy() && image->color.a > 0.01f;
+}

@@ -24,6 +24,10 @@ class UIFader : public kb::Behaviour {
   /// Content-facing forms of Fade (a binding passes one number: the duration, no delay).
   void FadeIn(float fadeDuration) { Fade(FADE::FadeIn, fadeDuration, 0.0f); }
   void FadeOut(float fadeDuration) { Fade(FADE::FadeOut, fadeDuration, 0.0f); }
+  /// True while a fade waits or runs, or the overlay covers part of the screen.
+  bool busy() const;
+  /// Drops every fade that waits or runs; the overlay keeps its current alpha.
+  void StopFades() { stopAllRoutines(); }
 
  private:
   kb::Routine fadeRoutine(FADE dir, float duration, float delay);

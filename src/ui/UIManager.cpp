@@ -11,6 +11,9 @@
 #include "platform/ui/UiLayoutGroup.h"
 #include "platform/ui/UiRect.h"
 #include "player/ActionButton.h"
+#include "ui/GameOverScrn.h"
+#include "ui/HealthBar.h"
+#include "ui/Panel_Fly_Controler.h"
 #include "ui/UICharSelectionPortrait.h"
 #include "ui/UIFader.h"
 
@@ -49,8 +52,7 @@ void UIManager::onCreate() {
     // game-over screen, a covering fade before a restart): switch them off and clear the overlay so the
     // new scene is not hidden behind them.
     m_duplicate = true;
-    existing->DisableAllScreens();
-    existing->FadeScreen(false, 0.5f, 0.0f);
+    existing->ClearForNewScene();
     // Switched off at once: removal waits for the frame's end, after drawing, and this canvas's
     // stand-in name, portrait and help would show over the kept one for that frame.
     object().setActive(false);
@@ -83,6 +85,20 @@ void UIManager::onFirstFrame() {
 }
 
 // [SECTION] Screens
+
+void UIManager::ClearForNewScene() {
+  DisableAllScreens();
+  // A fade of the scene that is gone (the cover before a reload, the game-over fade) would fight the
+  // new scene's fade-in from under it.
+  if (UIFader* fader = UI_fader.get()) fader->StopFades();
+  FadeScreen(false, 0.5f, 0.0f);
+  kb::SceneObject& root = transform().root().object();
+  for (Panel_Fly_Controler* panels : root.getComponentsInChildren<Panel_Fly_Controler>(true))
+    panels->ClearForNewScene();
+  for (GameOverScrn* screen : root.getComponentsInChildren<GameOverScrn>(true)) screen->ClearRestart();
+  for (HealthBar* bar : root.getComponentsInChildren<HealthBar>(true))
+    if (!bar->isPlayer) bar->HideOnDestroy();
+}
 
 void UIManager::ShowMenu(const std::string& name, bool disableAllScreens) {
   if (disableAllScreens) DisableAllScreens();

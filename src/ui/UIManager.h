@@ -66,6 +66,9 @@ class UIManager : public kb::Behaviour, public IScreenManager {
   /// The panel of the first entry called `name`; nullptr when none.
   kb::SceneObject* GetPanel_by_Name(const std::string& name) const;
   void DisableAllScreens();
+  /// This canvas was kept into a new scene: every screen off, the old scene's fades dropped and the
+  /// overlay fading in, no pause or pop-up up, no restart pending, the enemy bar hidden.
+  void ClearForNewScene();
   /// Sizes the strip for the active variant's fighters, then fills it with one button per fighter.
   void ResizeCharButton_Panel();
   void CharBTN_Create();

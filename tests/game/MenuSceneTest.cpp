@@ -242,6 +242,7 @@ TEST_F(MenuScene, TheEndScreensAndThePausePanelsMenuButtonsLeadBackToTheMenu) {
     } else {
       Panel_Fly_Controler* panels = Panel_Fly_Controler::instance.get();
       ASSERT_NE(panels, nullptr);
+      simulate(1.5);  // a pause asked for while the level fades in waits for the fade's end
       panels->btnPause_Game();
       simulate(0.7);
       ASSERT_FLOAT_EQ(w().clock().timeScale(), 0.0f) << "frozen behind the panel";
