@@ -79,10 +79,6 @@ class GameManager : public kb::Behaviour {
   void FighterRevived();
   /// True from the start of the level-complete sequence (the level is won) until the scene goes.
   bool levelCompleting() const { return m_levelCompleting; }
-  /// True while a won level waits for the fighter to come back.
-  bool levelCompleteOnRevive() const { return m_completeOnRevive; }
-  /// The level is decided for now: won (completing) or lost (the fighter is down). Pausing is refused.
-  bool levelDecided() const { return isGameover || m_levelCompleting; }
   /// The game-over sequence: ends in the "GameOver" menu.
   kb::Routine ReStartLevel();
 

@@ -58,9 +58,7 @@ namespace {
 void setActive(const kb::Ref<kb::SceneObject>& o, bool on) {
   if (kb::SceneObject* p = o.get()) p->setActive(on);
 }
-}  // namespace
 
-namespace {
 // The level's decision, a full-screen ad: reasons that end a pause as well as refuse one.
 std::string flowRefusal(const kb::World& w) {
   if (GameManager* gm = GameManager::instance.get(); gm && &gm->world() == &w) {
