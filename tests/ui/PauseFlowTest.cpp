@@ -9,8 +9,11 @@
 
 #include "combat/HealthSystem.h"
 #include "game/GLOBAL_VALUE.h"
+#include "game/KillBox.h"
+#include "game/LevelData.h"
 #include "game/LevelFixture.h"
 #include "platform/ads/HouseAds.h"
+#include "platform/content/Content.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputScript.h"
 #include "platform/input/InputSystem.h"
@@ -233,6 +236,37 @@ TEST_F(PauseFlow, APauseStillArrivingWhenTheFighterDiesClosesForTheReviveOffer) 
   expectRunning("after the death");
   EXPECT_TRUE(offerOpen());
   EXPECT_LE(revive().Count, revive().CountMax - 2);
+}
+
+// Escape, then a fall into a pit while the panel still drops in: the pause closes, the screen goes dark
+// and the level starts again running, with no freeze left over.
+TEST_F(PauseFlow, APauseStillArrivingWhenAPitReloadsTheLevelLeavesTheNewStartRunning) {
+  w().requireSystem<InputSystem>();
+  auto data = Content::of(w()).loadData<LevelData>("LevelData");
+  ASSERT_TRUE(data);
+  KillBox* pit = nullptr;
+  const auto& entries = data->myReskinJob.at(0).enemy_Level_Scene;
+  for (std::size_t i = 0; i < entries.size() && !pit; ++i) {
+    GLOBAL_VALUE::currentLevel(static_cast<int>(i) + 1);
+    ASSERT_TRUE(loadScene(w(), data->mapData.at(static_cast<std::size_t>(entries[i].sceneName))));
+    runSeconds(2.0);
+    for (KillBox* k : w().findComponents<KillBox>())
+      if (k->RestartOnPlayerKill) pit = k;
+  }
+  ASSERT_NE(pit, nullptr) << "some level of the first variant has a pit that restarts it";
+  const int starts = eventCount("levelStart");
+  press("escape");
+  ASSERT_TRUE(panels().paused());
+  runSeconds(0.1);
+  fighter()->transform().setPosition(pit->transform().position());
+  runSeconds(0.3);
+  EXPECT_FALSE(panels().paused()) << "the pause gives way to the reload";
+  runSeconds(1.0);
+  EXPECT_EQ(eventCount("levelStart"), starts + 1);
+  expectRunning("after the reload");
+  runSeconds(1.5);
+  expectRunning("later");
+  EXPECT_LT(overlay(), 0.05f) << "the new start has faded in";
 }
 
 }  // namespace
