@@ -1,6 +1,7 @@
 // EnemyActions: the enemy's side of being hit (block, hit reaction, knockdown, ground hit). Being
 // lifted and thrown is EnemyActions_Carried.cpp.
 
+#include "combat/Carrier.h"
 #include "combat/HealthSystem.h"
 #include "combat/UnitAnimator.h"
 #include "enemies/EnemyActions.h"
@@ -17,11 +18,16 @@ void EnemyActions::Hit(DamageObject& d) {
   if (!t) return;
   UNITSTATE fighterState = UNITSTATE::WALK;  // anything but the two special states
   if (auto* us = t->getComponent<UnitState>()) fighterState = us->currentState;
+  // The record that struck decides, not only the fighter's state: a bullet or another enemy's blow
+  // arriving while the fighter lifts, or once it stands idle again, is an ordinary hit.
   if (fighterState == UNITSTATE::PK_PICKUP) {
-    BePickedUp();
-    return;
+    const Carrier* carrier = findCarrier(*t);
+    if (carrier && carrier->isLiftMove(d)) {
+      BePickedUp();
+      return;
+    }
   }
-  if (fighterState == UNITSTATE::IDLE) {
+  if (fighterState == UNITSTATE::IDLE && enemyState == UNITSTATE::PK_BePICKUP) {
     ThrownCry();
     return;
   }
