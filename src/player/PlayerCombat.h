@@ -212,6 +212,7 @@ class PlayerCombat : public kb::Behaviour,
   void jumpKick();
   void pickUpOfferedItem();
   void scaleWeaponBone();
+  void cancelPendingMoveEnd();
   void startLift();
   void startThrow();
   void showActionButton(int status);

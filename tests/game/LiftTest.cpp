@@ -272,6 +272,39 @@ TEST_F(Lift, AHitEventOfTheBlowBeforeTheLiftNeverHangsTheEnemyOnTheHand) {
   EXPECT_NE(e.enemyState, UNITSTATE::PK_BePICKUP) << "only the lift clip's grab lifts";
 }
 
+TEST_F(Lift, ALiftPressedWhileABlowStillPlaysTakesTheEnemyAndKeepsItOnTheHand) {
+  for (INPUTACTION blow : {INPUTACTION::PUNCH, INPUTACTION::KICK}) {
+    SCOPED_TRACE(blow == INPUTACTION::PUNCH ? "punch" : "kick");
+    EnemyAI& e = blow == INPUTACTION::PUNCH ? *enemies[0] : *enemies[1];
+    place(e, ahead(1.0f));
+    layDown(e);
+    ASSERT_FALSE(HasFatalFailure());
+    run(2);
+    // Turned away from the lying enemy the blow is an ordinary one, not a ground attack.
+    const DIRECTION toEnemy = pc->currentDirection;
+    pc->currentDirection = toEnemy == DIRECTION::Left ? DIRECTION::Right : DIRECTION::Left;
+    InputManager::CombatInputEvent(blow);
+    ASSERT_EQ(fighterState(), blow == INPUTACTION::PUNCH ? UNITSTATE::PUNCH : UNITSTATE::KICK);
+    pc->currentDirection = toEnemy;
+    run(3);
+    ASSERT_TRUE(pc->isEnemyDown_inRange);
+    LogCapture logs;
+    pressAction();
+    ASSERT_EQ(fighterState(), UNITSTATE::PK_PICKUP);
+    ASSERT_TRUE(runUntil([&] { return carried(e); }, 1.5)) << stateName(fighterState());
+    run(60);  // well past the blow's end
+    EXPECT_TRUE(carried(e));
+    EXPECT_EQ(fighterState(), UNITSTATE::PK_PICKED_IDLE);
+    EXPECT_FALSE(logs.contains("left on the hand"));
+    InputManager::CombatInputEvent(INPUTACTION::PK_THROW);
+    ASSERT_TRUE(runUntil([&] { return !carried(e); }, 1.0));
+    ASSERT_TRUE(runUntil([&] { return fighterState() == UNITSTATE::IDLE; }, 1.0));
+    ASSERT_TRUE(runUntil([&] { return e.enemyState == UNITSTATE::KNOCKDOWNGROUNDED; }, 3.0));
+    e.transform().setPosition(ahead(-8.0f));  // out of the way of the next case
+    run(2);
+  }
+}
+
 TEST_F(Lift, AnEnemyLeftOnTheHandOutsideTheCarryingStatesIsDroppedAndLands) {
   EnemyAI* e = liftOne();
   ASSERT_NE(e, nullptr);
