@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "audio/SFX_Clip.h"
@@ -173,6 +174,8 @@ class EnemyActions : public kb::Behaviour, public IDamagable<DamageObject> {
   void animTrigger(const std::string& name);
   void animFloat(const std::string& name, float v);
   void animBool(const std::string& name, bool v);
+  /// The animator is in `state` now (false without an animator).
+  bool animatorStateIs(std::string_view state) const;
   /// Copies `currentDirection` to the bridge.
   void bridgeDirection();
   /// Stops the routines running on the bridge.
