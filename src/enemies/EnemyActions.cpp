@@ -12,6 +12,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Reflect.h"
 #include "platform/core/World.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
@@ -85,7 +86,8 @@ void EnemyActions::describe(kb::TypeBuilder<EnemyActions>& t) {
       .field("PickableState", &EnemyActions::PickableState)
       .field("ZSpread", &EnemyActions::ZSpread)
       .field("distanceToTarget", &EnemyActions::distanceToTarget)
-      .field("defendableStates", &EnemyActions::defendableStates);
+      .field("defendableStates", &EnemyActions::defendableStates)
+      .field("lyingBody", &EnemyActions::lyingBody);
   t.op("Ready", &EnemyActions::Ready)
       .op("ReadyEvent", &EnemyActions::ReadyEvent)
       .op("CheckForHit", &EnemyActions::CheckForHit)

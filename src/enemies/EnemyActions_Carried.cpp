@@ -159,14 +159,18 @@ kb::Routine EnemyActions::KnockDownSequence_An(kb::Ref<kb::SceneObject> inflicto
   TurnToDir(currentDirection);
   animTrigger("KnockDown_Up");
 
-  int resting = 0;
+  // A drop from a low hand straight onto the ground never gets a falling velocity; a throw onto another
+  // body, a prop or a barrier comes to rest there: either way the fall ends where the body rests.
+  int resting = 0, still = 0;
   while (rb && rb->velocity().y >= 0.0f) {
     resting = IsGrounded() ? resting + 1 : 0;
-    if (resting >= kRestingSteps) break;
+    landed(still);
+    if (resting >= kRestingSteps || still >= kRestingSteps) break;
     co_await kb::nextPhysicsStep();
   }
   animTrigger("KnockDown_Down");
-  while (!IsGrounded()) co_await kb::nextPhysicsStep();
+  still = 0;
+  while (!landed(still)) co_await kb::nextPhysicsStep();
 
   Check_Teleport_OnGround(3.6f, P);
   animTrigger("KnockDown_End");

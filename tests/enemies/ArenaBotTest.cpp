@@ -83,7 +83,7 @@ TEST(ArenaBot, EveryEnemyBlockNotBrokenByABlowPlaysItsWholeDefendClip) {
     float lastTime = 0.0f;
   };
   int blocks = 0, cut = 0;
-  for (std::uint64_t seed : {1u, 2u, 3u}) {
+  for (std::uint64_t seed : {1u, 2u, 3u, 4u, 5u}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     InputManager::clearStaticState();
     ArenaRun run(seed);

@@ -124,7 +124,9 @@ TEST_P(GunRange, AShotTakesTheGunsDamageFromAStandingEnemyAtAnyDistanceItReaches
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GunRange, ::testing::Values(Range{2.0f}, Range{8.0f}, Range{14.0f}),
-                         [](const auto& info) { return std::to_string(static_cast<int>(info.param.metres)) + "m"; });
+                         [](const auto& info) {
+                           return std::to_string(static_cast<int>(info.param.metres)) + "m";
+                         });
 
 TEST_F(Gun, ABulletLandingDuringALiftHitsItsTargetAndTheLiftStillTakesTheLyingEnemy) {
   EnemyAI& lying = *enemies[0];

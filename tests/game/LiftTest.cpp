@@ -15,6 +15,7 @@
 #include "game/GLOBAL_VALUE.h"
 #include "platform/content/Content.h"
 #include "platform/content/SceneLoader.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/RigidBody.h"
 #include "player/ActionButton.h"
@@ -344,7 +345,7 @@ TEST_P(LiftVanish, ACarriedEnemyThatLeavesTheHandLeavesNothingBehind) {
   if (!GetParam().destroyed) {
     ASSERT_TRUE(body);
     EXPECT_EQ(body->transform().parent(), nullptr) << "the dead body is not left hanging from the hand";
-    EXPECT_TRUE(body->getComponent<CapsuleCollider>()->enabled());
+    EXPECT_TRUE(body->getComponent<BoxCollider>()->enabled()) << "the dead body lies on the ground, solid";
     EXPECT_EQ(eventValues("enemyDeath"), std::vector<std::string>{name});
   }
   // The fighter goes on fighting: the next lying enemy is lifted.
