@@ -14,6 +14,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
@@ -62,6 +63,8 @@ void EnemyActions::BePickedUp() {
   transform().setLocalRotation(kb::identityQuat());
 
   if (kb::CapsuleCollider* c = capsule.get()) c->setEnabled(false);
+  // Lifted from the ground: the lying body must not follow the hand as a kinematic block either.
+  if (kb::BoxCollider* box = lyingBody.get()) box->setEnabled(false);
   if (kb::RigidBody* body = rb.get()) body->isKinematic = true;
   if (auto* health = getComponent<HealthSystem>()) health->invulnerable = true;
   setShadowActive(object(), false);

@@ -122,6 +122,8 @@ TEST_F(Lift, ALyingEnemyIsLiftedCarriedThrownAndLandsNearTheFighterThenStandsUp)
   ASSERT_TRUE(carried(e));
   EXPECT_EQ(ActionButton::status(), ActionButton::kThrow);
   EXPECT_FALSE(e.getComponent<CapsuleCollider>()->enabled());
+  EXPECT_FALSE(e.getComponent<BoxCollider>()->enabled())
+      << "nor its lying body: the carried enemy pushes nothing";
   EXPECT_TRUE(e.getComponent<RigidBody>()->isKinematic);
   EXPECT_FALSE(e.object().findChild("BlobShadow")->activeSelf());
 
