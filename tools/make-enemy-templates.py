@@ -375,7 +375,8 @@ def body_size(k):
 
 def template(kind, k, r):
     radius, height = body_size(k)
-    ai = {"enableAI": True, "animator": "GFX", "GFX": "GFX", "rb": ".", "capsule": ".",
+    lying = (round(4.0 * radius, 3), round(0.22 * height, 3))
+    ai = {"enableAI": True, "animator": "GFX", "GFX": "GFX", "rb": ".", "capsule": ".", "lyingBody": ".",
           "pickupPos": "GFX/PickupPosition", "AttackList": attack_list(k), "CollisionLayer": ENV_BIT,
           "pickARandomName": True, "enemyNamesList": "EnemyNames/" + kind, "lookaheadDistance": 0.2,
           "walkSpeed": k["walk"], "walkBackwardSpeed": k["backward"], "defendChance": k["defend"],
@@ -397,6 +398,10 @@ def template(kind, k, r):
         "components": [
             {"type": "RigidBody", "fields": {"mass": k["mass"], "freezeRotation": True, "noSleep": True}},
             {"type": "CapsuleCollider", "fields": {"radius": radius, "height": height, "centre": [0, height / 2, 0]}},
+            # The body while the enemy lies on the ground: as long as the enemy is tall along its depth axis (the
+            # lying clips lay the rig along local z), about as wide as the spread arms; off while it stands.
+            {"type": "BoxCollider", "fields": {"enabled": False, "size": [lying[0], lying[1], height],
+                                               "centre": [0, round(lying[1] / 2, 3), 0]}},
             {"type": "HealthSystem", "fields": {"MaxHp": k["hp"], "CurrentHp": k["hp"]}},
             {"type": "EnemyAI", "fields": ai}],
         "children": [gfx, {"name": "BlobShadow", "components": [

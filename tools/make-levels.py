@@ -579,7 +579,9 @@ def subway_scenery(rng, m, span, pits):
 def rooftop_scenery(rng, m, span, pits):
     start, end = span
     mid, length = (start + end) / 2, start - end
-    s = [box("Parapet", (mid, 0.5, Z_BACK - 0.5), (length, 1.0, 0.4), m["edge"]),
+    # The parapet is the back bound here (its face is the walkable depth's edge): bodies stop at it and rest
+    # on it. Default layer, like the walls, out of the units' environment probes.
+    s = [box("Parapet", (mid, 0.5, Z_BACK - 0.5), (length, 1.0, 0.4), m["edge"], layer="Default", collider=True),
          box("Coping", (mid, 1.03, Z_BACK - 0.5), (length, 0.06, 0.5), "#b8a898"),
          box("EdgeFront", (mid, 0.2, Z_FRONT + 0.6), (length, 0.4, 0.3), m["edge"]),
          # The street far below, lost in the haze.

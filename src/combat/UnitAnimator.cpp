@@ -54,6 +54,10 @@ void UnitAnimator::SetAnimatorTrigger(std::string triggerName) {
   if (kb::Animator* a = animator.get()) a->setTrigger(triggerName);
 }
 
+void UnitAnimator::ResetAnimatorTrigger(const std::string& triggerName) {
+  if (kb::Animator* a = animator.get(); a && a->hasParameter(triggerName)) a->resetTrigger(triggerName);
+}
+
 void UnitAnimator::SetAnimatorBool(std::string name, bool state) {
   if (kb::Animator* a = animator.get()) a->setBool(name, state);
 }

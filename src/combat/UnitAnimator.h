@@ -53,6 +53,8 @@ class UnitAnimator : public kb::Behaviour {
 
   // [SECTION] Parameter setters
   void SetAnimatorTrigger(std::string triggerName);
+  /// Withdraws a trigger that no transition has taken yet; a name the controller lacks is ignored.
+  void ResetAnimatorTrigger(const std::string& triggerName);
   void SetAnimatorBool(std::string name, bool state);
   void SetAnimatorFloat(std::string name, float value);
   void SetDirection(DIRECTION dir) { currentDirection = dir; }

@@ -59,9 +59,11 @@ void EnemyAI::SetZSpread() {
 void EnemyAI::onFrame() {
   if (!target) target = world().findWithTag("Player");
   if (!target || !enableAI) {
-    // A carried or thrown enemy is the throw's until it has landed and stood up: idling it here would
-    // make it hittable on the fighter's hand, or stand it up in mid-air.
-    if (enemyState != UNITSTATE::PK_BePICKUP && !m_thrownLanding) Ready();
+    // Only a walking or standing enemy is stopped here. Every other state ends by itself (an attack or a
+    // reaction by its scheduled Ready, a knockdown or a throw's landing by its routine); idling it here
+    // would stand a knocked-down or thrown enemy up in mid-air, held there with no velocity, or make a
+    // carried one hittable on the fighter's hand.
+    if (inState(ActiveAIStates) && !m_thrownLanding) Ready();
     return;
   }
   range = GetDistanceToTarget();
@@ -125,6 +127,7 @@ void EnemyAI::AI() {
 // [SECTION] Physics and late frame
 
 void EnemyAI::onPhysicsStep() {
+  syncBodyShape();
   applyPendingVelocity();
   Throw_Me_Push_OnUpdate();
 }

@@ -12,6 +12,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Reflect.h"
 #include "platform/core/World.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
@@ -85,7 +86,8 @@ void EnemyActions::describe(kb::TypeBuilder<EnemyActions>& t) {
       .field("PickableState", &EnemyActions::PickableState)
       .field("ZSpread", &EnemyActions::ZSpread)
       .field("distanceToTarget", &EnemyActions::distanceToTarget)
-      .field("defendableStates", &EnemyActions::defendableStates);
+      .field("defendableStates", &EnemyActions::defendableStates)
+      .field("lyingBody", &EnemyActions::lyingBody);
   t.op("Ready", &EnemyActions::Ready)
       .op("ReadyEvent", &EnemyActions::ReadyEvent)
       .op("CheckForHit", &EnemyActions::CheckForHit)
@@ -96,6 +98,9 @@ void EnemyActions::describe(kb::TypeBuilder<EnemyActions>& t) {
 }
 
 namespace {
+
+/// The enemy controller's block state (entered by the trigger of the same name).
+constexpr std::string_view kBlockState = "Defend";
 
 /// Normalized, or zero for a zero vector.
 kb::Vec3 normalizedOrZero(kb::Vec3 v) {
@@ -182,6 +187,9 @@ void EnemyActions::ReadyEvent() {
                                               UNITSTATE::KNOCKDOWNGROUNDED, UNITSTATE::GROUNDHIT,
                                               UNITSTATE::STANDUP};
   if (inState(kOwnEnd)) return;
+  // A blow blocked while the enemy still blocks plays the block clip again from its start; the end
+  // announced then is the earlier block's, and the new one runs on.
+  if (enemyState == UNITSTATE::DEFEND && animatorStateIs(kBlockState)) return;
   Ready();
 }
 
@@ -400,13 +408,22 @@ bool EnemyActions::inState(const std::vector<UNITSTATE>& list) const {
 }
 
 void EnemyActions::animTrigger(const std::string& name) {
-  if (animator) animator->SetAnimatorTrigger(name);
+  if (!animator) return;
+  // A move or a reaction supersedes a return to idle that no transition has taken yet (an idling AI asks
+  // for one every frame, and a blow can arrive later in that frame): left set, it would end the new
+  // state on its next frame.
+  if (name != "Idle") animator->ResetAnimatorTrigger("Idle");
+  animator->SetAnimatorTrigger(name);
 }
 void EnemyActions::animFloat(const std::string& name, float v) {
   if (animator) animator->SetAnimatorFloat(name, v);
 }
 void EnemyActions::animBool(const std::string& name, bool v) {
   if (animator) animator->SetAnimatorBool(name, v);
+}
+bool EnemyActions::animatorStateIs(std::string_view state) const {
+  const kb::Animator* a = animator ? animator->animator.get() : nullptr;
+  return a && a->currentStateName() == state;
 }
 void EnemyActions::bridgeDirection() {
   if (animator) animator->SetDirection(currentDirection);

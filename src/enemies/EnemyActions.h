@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "audio/SFX_Clip.h"
@@ -22,6 +23,7 @@
 #include "platform/core/Ref.h"
 
 namespace kb {
+class BoxCollider;
 class CapsuleCollider;
 class RigidBody;
 class SceneObject;
@@ -43,6 +45,10 @@ class EnemyActions : public kb::Behaviour, public IDamagable<DamageObject> {
   kb::Ref<kb::SceneObject> GFX;          ///< authored; not read
   kb::Ref<kb::RigidBody> rb;             ///< authored
   kb::Ref<kb::CapsuleCollider> capsule;  ///< authored: drives ground, wall, cliff and spread tests
+  /// Authored, optional: a box of the root, off while the enemy stands, that replaces the upright capsule
+  /// as the body while the enemy lies on the ground (knocked down or dead), so a lying body rests against
+  /// barriers and other bodies along its whole length and nothing lands on an invisible upright capsule.
+  kb::Ref<kb::BoxCollider> lyingBody;
   /// Sounds, played by the member's name through the level's catalogue.
   SFX_Clip SFX_Ahh = SFX_Clip::Player_Ahh;
   SFX_Clip SFX_Deadth = SFX_Clip::EnemyDeath;
@@ -144,6 +150,13 @@ class EnemyActions : public kb::Behaviour, public IDamagable<DamageObject> {
   kb::Routine SlideOutAndLie();
   kb::Routine GroundHit();
   void DestroyUnit();
+  /// Each physics step: the lying box is the body in the lying states, the capsule otherwise (a carried
+  /// enemy has neither).
+  void syncBodyShape();
+  /// One physics step of a knocked-down body coming down: true once it is on the ground, or has rested
+  /// for a few steps on whatever is under it (another body, a prop, a barrier). `stillSteps` counts the
+  /// steps without vertical motion; start it at 0.
+  bool landed(int& stillSteps);
 
   // [SECTION] Lifted and thrown (EnemyActions_Carried.cpp)
   /// The lift branch of Hit: the enemy becomes a carried object on the fighter's carrying bone.
@@ -173,6 +186,8 @@ class EnemyActions : public kb::Behaviour, public IDamagable<DamageObject> {
   void animTrigger(const std::string& name);
   void animFloat(const std::string& name, float v);
   void animBool(const std::string& name, bool v);
+  /// The animator is in `state` now (false without an animator).
+  bool animatorStateIs(std::string_view state) const;
   /// Copies `currentDirection` to the bridge.
   void bridgeDirection();
   /// Stops the routines running on the bridge.

@@ -14,6 +14,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
@@ -62,6 +63,8 @@ void EnemyActions::BePickedUp() {
   transform().setLocalRotation(kb::identityQuat());
 
   if (kb::CapsuleCollider* c = capsule.get()) c->setEnabled(false);
+  // Lifted from the ground: the lying body must not follow the hand as a kinematic block either.
+  if (kb::BoxCollider* box = lyingBody.get()) box->setEnabled(false);
   if (kb::RigidBody* body = rb.get()) body->isKinematic = true;
   if (auto* health = getComponent<HealthSystem>()) health->invulnerable = true;
   setShadowActive(object(), false);
@@ -159,14 +162,18 @@ kb::Routine EnemyActions::KnockDownSequence_An(kb::Ref<kb::SceneObject> inflicto
   TurnToDir(currentDirection);
   animTrigger("KnockDown_Up");
 
-  int resting = 0;
+  // A drop from a low hand straight onto the ground never gets a falling velocity; a throw onto another
+  // body, a prop or a barrier comes to rest there: either way the fall ends where the body rests.
+  int resting = 0, still = 0;
   while (rb && rb->velocity().y >= 0.0f) {
     resting = IsGrounded() ? resting + 1 : 0;
-    if (resting >= kRestingSteps) break;
+    landed(still);
+    if (resting >= kRestingSteps || still >= kRestingSteps) break;
     co_await kb::nextPhysicsStep();
   }
   animTrigger("KnockDown_Down");
-  while (!IsGrounded()) co_await kb::nextPhysicsStep();
+  still = 0;
+  while (!landed(still)) co_await kb::nextPhysicsStep();
 
   Check_Teleport_OnGround(3.6f, P);
   animTrigger("KnockDown_End");

@@ -1,6 +1,7 @@
 // EnemyActions: the enemy's side of being hit (block, hit reaction, knockdown, ground hit). Being
 // lifted and thrown is EnemyActions_Carried.cpp.
 
+#include "combat/Carrier.h"
 #include "combat/HealthSystem.h"
 #include "combat/UnitAnimator.h"
 #include "enemies/EnemyActions.h"
@@ -9,6 +10,8 @@
 #include "platform/content/Content.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/RigidBody.h"
 
@@ -17,11 +20,16 @@ void EnemyActions::Hit(DamageObject& d) {
   if (!t) return;
   UNITSTATE fighterState = UNITSTATE::WALK;  // anything but the two special states
   if (auto* us = t->getComponent<UnitState>()) fighterState = us->currentState;
+  // The record that struck decides, not only the fighter's state: a bullet or another enemy's blow
+  // arriving while the fighter lifts, or once it stands idle again, is an ordinary hit.
   if (fighterState == UNITSTATE::PK_PICKUP) {
-    BePickedUp();
-    return;
+    const Carrier* carrier = findCarrier(*t);
+    if (carrier && carrier->isLiftMove(d)) {
+      BePickedUp();
+      return;
+    }
   }
-  if (fighterState == UNITSTATE::IDLE) {
+  if (fighterState == UNITSTATE::IDLE && enemyState == UNITSTATE::PK_BePICKUP) {
     ThrownCry();
     return;
   }
@@ -116,6 +124,35 @@ kb::Routine EnemyActions::SlideOutAndLie() {
   co_await kb::seconds(KnockdownTimeout);
 }
 
+namespace {
+
+/// Vertical speed below which a body counts as not moving up or down (m/s).
+constexpr float kStillSpeed = 0.05f;
+/// Physics steps without vertical motion after which a body comes to rest where it is.
+constexpr int kStillSteps = 6;
+
+}  // namespace
+
+bool EnemyActions::landed(int& stillSteps) {
+  const float vy = rb ? rb->velocity().y : 0.0f;
+  stillSteps = std::fabs(vy) < kStillSpeed ? stillSteps + 1 : 0;
+  // The ground test sees the street only: a body that came down on another body, a prop or a barrier
+  // would otherwise wait there for ever in its fall.
+  return IsGrounded() || stillSteps >= kStillSteps;
+}
+
+void EnemyActions::syncBodyShape() {
+  kb::BoxCollider* box = lyingBody.get();
+  if (!box) return;
+  static const std::vector<UNITSTATE> kLying{UNITSTATE::KNOCKDOWNGROUNDED, UNITSTATE::GROUNDHIT,
+                                             UNITSTATE::DEATH};
+  const bool carried = enemyState == UNITSTATE::PK_BePICKUP || isCarried();
+  const bool lying = !carried && inState(kLying);
+  if (box->enabled() != lying) box->setEnabled(lying);
+  // The lift turns the capsule off and the release on again; that is the carrier's business.
+  if (kb::CapsuleCollider* c = capsule.get(); c && !carried && c->enabled() == lying) c->setEnabled(!lying);
+}
+
 kb::Routine EnemyActions::KnockDownSequence(kb::Ref<kb::SceneObject> inflictor) {
   enemyState = UNITSTATE::KNOCKDOWN;
   co_await kb::nextPhysicsStep();
@@ -132,9 +169,13 @@ kb::Routine EnemyActions::KnockDownSequence(kb::Ref<kb::SceneObject> inflictor) 
     SetVelocity(kb::Vec3(-d * KnockbackForce, KnockdownUpForce, 0.0f));
     co_await kb::nextPhysicsStep();
   }
-  while (rb && rb->velocity().y >= 0.0f) co_await kb::nextPhysicsStep();
+  // Not launched (it stood on something other than the street) or come to rest on something at the top
+  // of its flight: it falls where it is.
+  int still = 0;
+  while (rb && rb->velocity().y >= 0.0f && !landed(still)) co_await kb::nextPhysicsStep();
   animTrigger("KnockDown_Down");
-  while (!IsGrounded()) co_await kb::nextPhysicsStep();
+  still = 0;
+  while (!landed(still)) co_await kb::nextPhysicsStep();
 
   animTrigger("KnockDown_End");
   EnemyServices::playSFX("Drop", transform().position());

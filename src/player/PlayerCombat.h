@@ -196,6 +196,7 @@ class PlayerCombat : public kb::Behaviour,
 
   // Carrier
   kb::SceneObject* carryBone() const override;
+  bool isLiftMove(const DamageObject& d) const override { return &d == &PK_Picking; }
 
   // IWeaponBoneOwner
   kb::Transform* weaponBoneTransform() const override;
@@ -211,6 +212,7 @@ class PlayerCombat : public kb::Behaviour,
   void jumpKick();
   void pickUpOfferedItem();
   void scaleWeaponBone();
+  void cancelPendingMoveEnd();
   void startLift();
   void startThrow();
   void showActionButton(int status);

@@ -54,7 +54,15 @@ void PlayerCombat::clearLiftOutcome() {
     }
 }
 
+void PlayerCombat::cancelPendingMoveEnd() {
+  // A blow's end still due (a lift pressed while a punch or kick plays) would stand the fighter up in
+  // the middle of the lift or the carry, or start the blow's queued continuation there.
+  cancelScheduled<&PlayerCombat::Ready>();
+  continuePunchCombo = continueKickCombo = false;
+}
+
 void PlayerCombat::startLift() {
+  cancelPendingMoveEnd();
   if (currentWeapon) startRoutine(destroyCurrentWeapon(0.1f));
   clearLiftOutcome();
   doAttack(PK_Picking, UNITSTATE::PK_PICKUP, INPUTACTION::PK_PICKUP);
@@ -62,6 +70,7 @@ void PlayerCombat::startLift() {
 }
 
 void PlayerCombat::startThrow() {
+  cancelPendingMoveEnd();
   clearLiftOutcome();
   doAttack(PK_Throw, UNITSTATE::PK_THROW, INPUTACTION::PK_THROW);
   m_throwStarted = static_cast<float>(world().clock().gameTime());

@@ -1,6 +1,7 @@
 #include "world/Projectile.h"
 
 #include "combat/UnitAnimator.h"
+#include "enemies/EnemyActions.h"
 #include "platform/core/Log.h"
 #include "platform/core/Reflect.h"
 #include "platform/core/World.h"
@@ -52,6 +53,8 @@ void Projectile::onTriggerEnter(kb::Collider& other) {
   if (object().isPendingDestroy()) return;
   kb::SceneObject& o = other.object();
   if (!o.compareTag("Enemy")) return;
+  // A dead body keeps its tag while it flickers out; the bullet flies on through it.
+  if (const auto* enemy = o.getComponent<EnemyActions>(); enemy && enemy->isDead) return;
   if (IDamagable<DamageObject>* target = findDamagable(o)) {
     target->Hit(damage);
     if (destroyOnHit) world().destroy(object());

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
@@ -17,9 +18,11 @@
 #include "bot/ArenaRun.h"
 #include "bot/FighterBot.h"
 #include "combat/HealthSystem.h"
+#include "combat/UnitAnimator.h"
 #include "combat/UnitState.h"
 #include "enemies/EnemyAI.h"
 #include "enemies/EnemyManager.h"
+#include "platform/anim/Animator.h"
 #include "platform/app/Runner.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -70,6 +73,43 @@ TEST(ArenaBot, TheBotClearsTheArenaWithAFixedSeedAndEachDeathIsAnnouncedOnce) {
   EXPECT_GT(bot.blocks, 0) << "the bot never held defend against a blow";
   for (auto* im : run.world->findComponents<InputManager>())
     EXPECT_FALSE(im->enabled()) << "the bot holds the controls while it plays";
+}
+
+TEST(ArenaBot, EveryEnemyBlockNotBrokenByABlowPlaysItsWholeDefendClip) {
+  // A block ends when its clip has played, or earlier when the next blow arrives (a hit reaction, a
+  // knockdown or another block follows). A block that falls back to idle before its clip ends was cut.
+  struct Watch {
+    bool defending = false;
+    float lastTime = 0.0f;
+  };
+  int blocks = 0, cut = 0;
+  for (std::uint64_t seed : {1u, 2u, 3u, 4u, 5u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    InputManager::clearStaticState();
+    ArenaRun run(seed);
+    FighterBot bot;
+    std::map<EnemyAI*, Watch> watch;
+    for (int frame = 0; frame < 60 * 60 && run.livingEnemies() > 0; ++frame) {
+      run.step(1);
+      bot.tick(*run.world);
+      for (EnemyAI* e : run.world->findComponents<EnemyAI>()) {
+        const kb::Animator* a = e->animator ? e->animator->animator.get() : nullptr;
+        if (!a) continue;
+        Watch& w = watch[e];
+        const bool now = a->currentStateName() == "Defend";
+        if (now && (!w.defending || a->normalizedTime() < w.lastTime)) ++blocks;
+        if (!now && w.defending && a->currentStateName() == "Idle" && w.lastTime < 0.9f) {
+          ++cut;
+          ADD_FAILURE() << e->object().name() << " stopped blocking at " << w.lastTime
+                        << " of its clip, frame " << frame;
+        }
+        w.defending = now;
+        if (now) w.lastTime = a->normalizedTime();
+      }
+    }
+  }
+  EXPECT_GT(blocks, 10) << "the enemies hardly blocked: the case shows nothing";
+  EXPECT_EQ(cut, 0) << "of " << blocks << " blocks";
 }
 
 TEST(ArenaBot, AGameRunWithTheBotTracesEveryEnemyDeath) {

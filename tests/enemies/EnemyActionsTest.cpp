@@ -43,10 +43,11 @@ TEST_F(EnemyActionsTest, StateListsAndDefaultsAreThoseOfTheDesign) {
   EXPECT_EQ(a.SFX_Deadth, SFX_Clip::EnemyDeath);
   std::vector<std::string> names;
   EnemyActions::staticType().forEachField([&](const FieldInfo& f) { names.push_back(f.name); });
-  ASSERT_EQ(names.size(), 66u);  // the behaviour's `enabled` and the design's 65 fields
+  ASSERT_EQ(names.size(), 67u);  // the behaviour's `enabled`, the design's 65 fields and the lying box
   EXPECT_EQ(names[1], "pickupPos");
   EXPECT_EQ(names[17], "lastAttack");
   EXPECT_EQ(names[65], "defendableStates");
+  EXPECT_EQ(names[66], "lyingBody");
 }
 
 TEST_F(EnemyActionsTest, FirstFrameSetUpBuildsTheHitMaskAndDefendableStates) {

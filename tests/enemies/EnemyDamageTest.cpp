@@ -1,6 +1,7 @@
 // An enemy being hit: the fighter-state selection, blocks by chance, hit reactions, knockdowns,
 // ground hits and death.
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -35,19 +36,32 @@ class EnemyDamageTest : public EnemyFixture {
   }
 };
 
-TEST_F(EnemyDamageTest, TheFightersStateSelectsTheKindOfHit) {
+TEST_F(EnemyDamageTest, TheRecordAndTheFightersStateSelectTheKindOfHit) {
   EnemyAI& e = target();
+  // Carried (the fighter has just let go): a hit only draws the cry.
   fighterState->currentState = UNITSTATE::IDLE;
+  e.enemyState = UNITSTATE::PK_BePICKUP;
   hitWith(e, blow(hero, 5));
-  EXPECT_EQ(e.getComponent<HealthSystem>()->CurrentHp, 20);  // the cry branch: never damages
-  EXPECT_EQ(e.enemyState, UNITSTATE::IDLE);
-  fighterState->currentState = UNITSTATE::KICK;
-  hitWith(e, blow(hero, 5));
-  EXPECT_EQ(e.getComponent<HealthSystem>()->CurrentHp, 15);
-  EXPECT_EQ(e.enemyState, UNITSTATE::HIT);
+  EXPECT_EQ(e.getComponent<HealthSystem>()->CurrentHp, 20);
+  EXPECT_EQ(e.enemyState, UNITSTATE::PK_BePICKUP);
+  EXPECT_TRUE(std::find(sounds.begin(), sounds.end(), "Player_Ahh") != sounds.end());
+  e.enemyState = UNITSTATE::IDLE;
+  // Any other blow is an ordinary one, whatever the fighter is doing when it lands (a bullet in flight,
+  // another enemy's blow): idle, lifting (it is not the fighter's lift move) or kicking.
+  int hp = 20;
+  for (UNITSTATE s : {UNITSTATE::IDLE, UNITSTATE::PK_PICKUP, UNITSTATE::KICK}) {
+    SCOPED_TRACE(stateName(s));
+    fighterState->currentState = s;
+    e.enemyState = UNITSTATE::IDLE;
+    e._knockdownCount = 0;
+    hitWith(e, blow(hero, 5));
+    hp -= 5;
+    EXPECT_EQ(e.getComponent<HealthSystem>()->CurrentHp, hp);
+    EXPECT_EQ(e.enemyState, UNITSTATE::HIT);
+  }
   e.target = nullptr;  // no target: ignored
   hitWith(e, blow(hero, 5));
-  EXPECT_EQ(e.getComponent<HealthSystem>()->CurrentHp, 15);
+  EXPECT_EQ(e.getComponent<HealthSystem>()->CurrentHp, hp);
 }
 
 TEST_F(EnemyDamageTest, BlockChanceZeroNeverHundredAlwaysOverrideNever) {

@@ -15,6 +15,7 @@
 #include "game/GLOBAL_VALUE.h"
 #include "platform/content/Content.h"
 #include "platform/content/SceneLoader.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/RigidBody.h"
 #include "player/ActionButton.h"
@@ -121,6 +122,8 @@ TEST_F(Lift, ALyingEnemyIsLiftedCarriedThrownAndLandsNearTheFighterThenStandsUp)
   ASSERT_TRUE(carried(e));
   EXPECT_EQ(ActionButton::status(), ActionButton::kThrow);
   EXPECT_FALSE(e.getComponent<CapsuleCollider>()->enabled());
+  EXPECT_FALSE(e.getComponent<BoxCollider>()->enabled())
+      << "nor its lying body: the carried enemy pushes nothing";
   EXPECT_TRUE(e.getComponent<RigidBody>()->isKinematic);
   EXPECT_FALSE(e.object().findChild("BlobShadow")->activeSelf());
 
@@ -272,6 +275,39 @@ TEST_F(Lift, AHitEventOfTheBlowBeforeTheLiftNeverHangsTheEnemyOnTheHand) {
   EXPECT_NE(e.enemyState, UNITSTATE::PK_BePICKUP) << "only the lift clip's grab lifts";
 }
 
+TEST_F(Lift, ALiftPressedWhileABlowStillPlaysTakesTheEnemyAndKeepsItOnTheHand) {
+  for (INPUTACTION blow : {INPUTACTION::PUNCH, INPUTACTION::KICK}) {
+    SCOPED_TRACE(blow == INPUTACTION::PUNCH ? "punch" : "kick");
+    EnemyAI& e = blow == INPUTACTION::PUNCH ? *enemies[0] : *enemies[1];
+    place(e, ahead(1.0f));
+    layDown(e);
+    ASSERT_FALSE(HasFatalFailure());
+    run(2);
+    // Turned away from the lying enemy the blow is an ordinary one, not a ground attack.
+    const DIRECTION toEnemy = pc->currentDirection;
+    pc->currentDirection = toEnemy == DIRECTION::Left ? DIRECTION::Right : DIRECTION::Left;
+    InputManager::CombatInputEvent(blow);
+    ASSERT_EQ(fighterState(), blow == INPUTACTION::PUNCH ? UNITSTATE::PUNCH : UNITSTATE::KICK);
+    pc->currentDirection = toEnemy;
+    run(3);
+    ASSERT_TRUE(pc->isEnemyDown_inRange);
+    LogCapture logs;
+    pressAction();
+    ASSERT_EQ(fighterState(), UNITSTATE::PK_PICKUP);
+    ASSERT_TRUE(runUntil([&] { return carried(e); }, 1.5)) << stateName(fighterState());
+    run(60);  // well past the blow's end
+    EXPECT_TRUE(carried(e));
+    EXPECT_EQ(fighterState(), UNITSTATE::PK_PICKED_IDLE);
+    EXPECT_FALSE(logs.contains("left on the hand"));
+    InputManager::CombatInputEvent(INPUTACTION::PK_THROW);
+    ASSERT_TRUE(runUntil([&] { return !carried(e); }, 1.0));
+    ASSERT_TRUE(runUntil([&] { return fighterState() == UNITSTATE::IDLE; }, 1.0));
+    ASSERT_TRUE(runUntil([&] { return e.enemyState == UNITSTATE::KNOCKDOWNGROUNDED; }, 3.0));
+    e.transform().setPosition(ahead(-8.0f));  // out of the way of the next case
+    run(2);
+  }
+}
+
 TEST_F(Lift, AnEnemyLeftOnTheHandOutsideTheCarryingStatesIsDroppedAndLands) {
   EnemyAI* e = liftOne();
   ASSERT_NE(e, nullptr);
@@ -311,7 +347,7 @@ TEST_P(LiftVanish, ACarriedEnemyThatLeavesTheHandLeavesNothingBehind) {
   if (!GetParam().destroyed) {
     ASSERT_TRUE(body);
     EXPECT_EQ(body->transform().parent(), nullptr) << "the dead body is not left hanging from the hand";
-    EXPECT_TRUE(body->getComponent<CapsuleCollider>()->enabled());
+    EXPECT_TRUE(body->getComponent<BoxCollider>()->enabled()) << "the dead body lies on the ground, solid";
     EXPECT_EQ(eventValues("enemyDeath"), std::vector<std::string>{name});
   }
   // The fighter goes on fighting: the next lying enemy is lifted.
