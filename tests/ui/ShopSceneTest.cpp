@@ -69,7 +69,9 @@ class ShopScene : public test::LevelFixture {
   }
   std::string fighterOf(int i) { return data->shopCharacter(i)->prefabName(); }
   bool popUp(const char* name) {
-    SceneObject* o = test::findPath(w(), std::string("Panels/PopUps/Box/") + name);
+    std::string path = "Panels/PopUps/Box/";
+    path.append(name);
+    SceneObject* o = test::findPath(w(), path);
     return o && o->activeInHierarchy();
   }
   HouseAds& house() { return *Advertisement::house(); }
