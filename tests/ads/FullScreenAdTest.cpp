@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "combat/HealthSystem.h"
+#include "enemies/EnemyAI.h"
 #include "game/GLOBAL_VALUE.h"
 #include "game/LevelFixture.h"
 #include "platform/ads/HouseAds.h"
@@ -85,6 +87,39 @@ TEST_F(FullScreenAd, TheLevelEndInterstitialHoldsTheGameAndTheNextLevelStartsWhe
   EXPECT_FALSE(Input::instance().keysTaken());
   press("escape");
   EXPECT_EQ(eventCount("paused"), 1) << "with the ad gone the pause key pauses";
+}
+
+TEST_F(FullScreenAd, NothingInTheLevelMovesOrIsHurtWhileAVideoShows) {
+  startLevel1();
+  SceneObject* fighter = w().findWithTag("Player");
+  ASSERT_NE(fighter, nullptr);
+  // The first wave comes at the fighter; the video starts in the middle of it.
+  for (int frame = 0; frame < 60 * 20 && w().findComponents<EnemyAI>().empty(); ++frame) run(1);
+  runSeconds(2.0);
+  const auto enemies = w().findComponents<EnemyAI>();
+  ASSERT_FALSE(enemies.empty());
+  std::vector<Vec3> at;
+  for (EnemyAI* e : enemies) at.push_back(e->transform().position());
+  const Vec3 fighterAt = fighter->transform().position();
+  const int hp = health(fighter);
+  GLOBAL_VALUE::RewardChoose(GLOBAL_VALUE::kRewardDiamonds);
+  AdsManager::instance->ShowRewardVideo();
+  run(1);
+  ASSERT_NE(house()->showing(), nullptr);
+  runSeconds(4.5);
+  ASSERT_NE(house()->showing(), nullptr) << "still showing";
+  for (std::size_t i = 0; i < enemies.size(); ++i) {
+    EXPECT_EQ(enemies[i]->transform().position(), at[i]) << enemies[i]->object().name() << " moved";
+  }
+  EXPECT_EQ(fighter->transform().position(), fighterAt);
+  EXPECT_EQ(health(fighter), hp);
+  runSeconds(1.0);
+  ASSERT_EQ(house()->showing(), nullptr);
+  runSeconds(2.0);
+  bool moved = fighter->transform().position() != fighterAt;
+  for (std::size_t i = 0; i < enemies.size(); ++i)
+    moved = moved || enemies[i]->transform().position() != at[i];
+  EXPECT_TRUE(moved) << "the fight goes on once the video is gone";
 }
 
 TEST_F(FullScreenAd, ARestartFromThePausePanelUnderAnAdLoadsTheLevelWhenTheAdCloses) {
