@@ -136,6 +136,41 @@ TEST_F(ShopScene, TheKeysPassOverALockedFighterKeepTheChoiceAndUnlockItWithRetur
   EXPECT_EQ(logs.countAtLeast(LogLevel::Error), 0) << logs.text();
 }
 
+TEST_F(ShopScene, ReturnOnALockedFighterOpensItsLevelOrDiamondPopUpAndReturnThereConfirmsIt) {
+  readData();
+  const int price = data->shopEntry(2)->shopCost;
+  ASSERT_LT(data->shopEntry(1)->shopCost, 0);
+  ASSERT_GT(price, 0);
+  ASSERT_NE(price, UICharSelectionPortrait::kVideoPrice);
+  GLOBAL_VALUE::Diamond(price + 7);
+  openShop();
+  ASSERT_TRUE(card(0)->Selected);
+  press("right");
+  ASSERT_EQ(card(1)->lockStatus, LockStatus::Lock_level);
+  press("return");
+  EXPECT_TRUE(popUp("CharLevel")) << "the level it opens at";
+  runSeconds(0.7);
+  press("return");  // OK
+  runSeconds(0.7);
+  EXPECT_FALSE(popUp("CharLevel"));
+  EXPECT_TRUE(card(0)->Selected) << "the choice outlived the pop-up";
+  press("right");
+  ASSERT_EQ(card(2)->lockStatus, LockStatus::Lock_Diamonds);
+  press("return");
+  ASSERT_TRUE(popUp("CharDiamond"));
+  runSeconds(0.7);
+  press("return");  // BUY
+  EXPECT_EQ(GLOBAL_VALUE::Diamond(), 7);
+  EXPECT_TRUE(GLOBAL_VALUE::isBought(fighterOf(2)));
+  EXPECT_EQ(card(2)->lockStatus, LockStatus::noLock);
+  runSeconds(0.7);
+  EXPECT_TRUE(card(0)->Selected);
+  press("return");
+  EXPECT_TRUE(card(2)->Selected) << "Return chooses the fighter just bought";
+  EXPECT_EQ(GlobalPlayerData::Player1Prefab.get(), card(2)->PlayerPrefab.get());
+  EXPECT_EQ(logs.countAtLeast(LogLevel::Error), 0) << logs.text();
+}
+
 TEST_F(ShopScene, AWatchedUnlockVideoUnlocksItsFighterWhenTheShopWasLeftDuringTheRewardsWait) {
   openShop();
   const int video = cardPriced(UICharSelectionPortrait::kVideoPrice);
