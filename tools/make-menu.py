@@ -213,8 +213,6 @@ def fighter_button():
                       "imgLock": b + "/Lock", "btnViewAds": b + "/Video", "btnDiamond": b + "/Diamond",
                       "btnLevel": b + "/Level", "txtDiamond": b + "/Diamond/Price", "txtLevel": b + "/Level/Number"}},
                   children=[
-                      ui.obj("Border", ui.rect(stretch=0), ui.image([0.35, 0.4, 0.55, 1], "RoundedOutline", sliced=True,
-                                                                    scale=0.8, hit=False)),
                       ui.obj("PicBack", ui.rect((0, 158), (226, 272)), ui.image([0.16, 0.2, 0.3, 1], "Rounded", sliced=True,
                                                                               scale=0.6, hit=False)),
                       # The fighter's picture; a fighter without one shows this stand-in.
@@ -228,6 +226,9 @@ def fighter_button():
                              children=[ui.obj("Icon", ui.rect((0, 158), (110, 110)),
                                               ui.image([1, 1, 1, 0.9], "IconLock", hit=False, preserve=True))],
                              active=False),
+                      # Over the lock's shade: the frame shows the pointer or the keys on a locked card too.
+                      ui.obj("Border", ui.rect(stretch=0), ui.image([0.35, 0.4, 0.55, 1], "RoundedOutline", sliced=True,
+                                                                    scale=0.8, hit=False)),
                       lock_button("Video", (0, -225), ui.BLUE, "btnViewAdClick",
                                   [icon("IconPlay", -60), ui.obj("Label", ui.rect((30, 0), (140, 100)),
                                                                  ui.text("WATCH", 44, "BebasNeue"))]),

@@ -1,16 +1,21 @@
 #include "ads/AdsManager.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <vector>
 
 #include "audio/SoundManager.h"
 #include "game/AdLinks.h"
 #include "game/An_Diamond.h"
 #include "game/Constants.h"
 #include "game/GLOBAL_VALUE.h"
+#include "game/LevelData.h"
 #include "game/Revive_Manager.h"
 #include "platform/ads/Advertisement.h"
+#include "platform/content/Content.h"
 #include "platform/core/Log.h"
 #include "platform/core/Reflect.h"
 #include "platform/core/World.h"
@@ -165,10 +170,50 @@ void AdsManager::tellReviveVideoLost(kb::AdShowResult result) {
 }
 
 kb::Routine AdsManager::RewardDispatch() {
-  co_await kb::seconds(0.9f);
+  // Real seconds after the ad has closed: the reward of a video watched while the game stands still
+  // (a pause, a revive offer that stops the time) still arrives, and the wait is the same either way.
+  co_await kb::realSeconds(kRewardDelay);
   if (m_pending <= 0) co_return;
   --m_pending;
   GrantReward(GLOBAL_VALUE::RewardChoose());
+}
+
+void AdsManager::UnlockShopFighter(const std::string& button) {
+  // The shop may be hidden by now (CONTINUE pressed during the wait) or gone (a level loaded): the
+  // button is looked for among hidden objects too, and without one the fighter it stands for is stored
+  // as bought from the game data, so a watched video never unlocks nothing.
+  const kb::TypeInfo* portrait = kb::TypeRegistry::find("UICharSelectionPortrait");
+  if (portrait && !button.empty()) {
+    for (kb::SceneObject* root : world().rootObjects()) {
+      std::vector<kb::Component*> found;
+      root->collectInChildren(*portrait, true, found);
+      for (kb::Component* c : found)
+        if (c->object().name() == button && c->invoke("Unclock_me")) return;
+    }
+  }
+  const std::string fighter = shopFighterOfButton(button);
+  if (fighter.empty()) {
+    kb::logWarning("AdsManager: no shop fighter button '{}' to unlock; nothing granted", button);
+    return;
+  }
+  GLOBAL_VALUE::Bought(fighter);
+  kb::logInfo("AdsManager: the shop is not open; fighter '{}' of button '{}' stored as bought", fighter,
+              button);
+  if (SoundManager* s = SoundManager::instance.get()) s->soundPurchase();
+}
+
+std::string AdsManager::shopFighterOfButton(const std::string& button) {
+  // The screen manager names the shop's buttons after their index in the variant's shop list.
+  constexpr std::string_view kPrefix = "btnChar";
+  if (button.size() <= kPrefix.size() || button.compare(0, kPrefix.size(), kPrefix) != 0) return {};
+  int index = 0;
+  const char* first = button.data() + kPrefix.size();
+  const char* last = button.data() + button.size();
+  const auto [end, error] = std::from_chars(first, last, index);
+  if (error != std::errc() || end != last || index < 0) return {};
+  const std::shared_ptr<LevelData> data = kb::Content::of(world()).loadData<LevelData>("LevelData");
+  const CharacterData* c = data ? data->shopCharacter(index) : nullptr;
+  return c ? c->prefabName() : std::string();
 }
 
 void AdsManager::GrantReward(int code) {
@@ -181,15 +226,9 @@ void AdsManager::GrantReward(int code) {
         kb::logWarning(
             "AdsManager: a revive was earned but this scene has no revive manager; nothing granted");
       return;
-    case GLOBAL_VALUE::kRewardUnlockFighter: {
-      const std::string name = GLOBAL_VALUE::currentCharName_shop();
-      kb::SceneObject* button = name.empty() ? nullptr : world().findObject(name);
-      const kb::TypeInfo* portrait = kb::TypeRegistry::find("UICharSelectionPortrait");
-      kb::Component* c = button && portrait ? button->getComponent(*portrait) : nullptr;
-      if (!c || !c->invoke("Unclock_me"))
-        kb::logWarning("AdsManager: no shop fighter button '{}' to unlock; nothing granted", name);
+    case GLOBAL_VALUE::kRewardUnlockFighter:
+      UnlockShopFighter(GLOBAL_VALUE::currentCharName_shop());
       return;
-    }
     case GLOBAL_VALUE::kRewardDiamonds: {
       // Once into the stored balance, then every wallet's label: adding through each wallet would
       // grant the reward once per wallet on screen.

@@ -3,8 +3,10 @@
 // "AdsControl"; a duplicate removes itself). It keeps a banner at the bottom centre, retried every
 // second until one is ready; shows interstitials no more often than Constants::TimeToShowAds; shows
 // rewarded videos on request and, when one is watched to the end, grants the reward stored beforehand
-// under "RewardChoose": 0 revives the fighter, 1 unlocks the shop fighter named by
-// "currentCharName_shop", 2 adds diamonds. With the setting "adsEnabled" at 0 it shows nothing.
+// under "RewardChoose" kRewardDelay real seconds after the video closed: 0 revives the fighter, 1
+// unlocks the shop fighter of the button named by "currentCharName_shop", 2 adds diamonds. With the
+// setting "adsEnabled" at 0 it shows nothing. While a full-screen ad is up the game is held
+// (kb::Advertisement::takeOver); kb::Advertisement::fullScreenShowing() tells whether one is.
 //
 // The revive manager, the shop and the wallet are reached by their type names: they depend on this
 // folder, not the other way round.
@@ -56,8 +58,14 @@ class AdsManager : public kb::Behaviour, public kb::AdListener {
   void onAdError(std::string_view message) override;
   void onAdFinished(std::string_view placement, kb::AdShowResult result) override;
 
+  /// Real seconds between a finished rewarded video and its reward.
+  static constexpr float kRewardDelay = 0.9f;
+
   /// Grants the reward of `code` now (the dispatch's second step).
   void GrantReward(int code);
+  /// Reward code 1: unlocks the fighter of the shop button named `button`, shown or hidden; with no
+  /// such button in the world, stores the fighter the button stands for (by its index) as bought.
+  void UnlockShopFighter(const std::string& button);
   /// Dispatches started and not yet granted.
   int pendingRewards() const { return m_pending; }
 
@@ -68,6 +76,8 @@ class AdsManager : public kb::Behaviour, public kb::AdListener {
   kb::Routine RewardDispatch();
   bool enabled() const;
   void tellReviveVideoLost(kb::AdShowResult result);
+  /// The purchase key of the fighter on shop button "btnChar<index>"; "" when none.
+  std::string shopFighterOfButton(const std::string& button);
 
   bool m_duplicate = false;
   bool m_listening = false;

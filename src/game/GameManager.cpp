@@ -222,15 +222,19 @@ kb::Routine GameManager::LevelComplete() {
   for (PlayerCombat* c : world().findComponents<PlayerCombat>())
     if (kb::SceneObject& root = c->transform().root().object(); !root.compareTag("Player"))
       world().destroy(root);
-  RequestInterstitial();
-  co_await kb::seconds(1.0f);
   if (loadNewLevel) {
+    // The win is stored before the interstitial: game time stands still under a full-screen ad, and
+    // a player who leaves the game while it shows keeps the level won.
     const int next = GLOBAL_VALUE::currentLevel() + 1;
     GLOBAL_VALUE::currentLevel(next);
     if (GLOBAL_VALUE::levelReach() < next) GLOBAL_VALUE::levelReach(next);
     world().trace().publish("progressStored", next);
     kb::logInfo("GameManager: progress stored: currentLevel {}, levelReach {}", next,
                 GLOBAL_VALUE::levelReach());
+  }
+  RequestInterstitial();
+  co_await kb::seconds(1.0f);
+  if (loadNewLevel) {
     if (!Name_NextLevel.empty()) kb::loadScene(world(), Name_NextLevel);
   } else {
     world().trace().publish("finalMenu", "LevelComplete");

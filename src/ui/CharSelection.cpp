@@ -24,6 +24,7 @@ void CharSelection::describe(kb::TypeBuilder<CharSelection>& t) {
 }
 
 void CharSelection::onEnable() {
+  m_parked = m_parkedChoice = -1;
   m_enabledFrame = world().clock().frameCount();
   m_lastJumpFrame = m_enabledFrame;  // a jump button already held when the screen opens
   InputManager::onInputEvent.subscribe(this, &CharSelection::InputEvent);
@@ -37,6 +38,7 @@ void CharSelection::onDisable() {
 }
 
 void CharSelection::collectPortraits() {
+  unpark();
   portraits.clear();
   std::function<void(kb::Transform&)> walk = [&](kb::Transform& t) {
     for (kb::Transform* child : t.children()) {
@@ -53,7 +55,11 @@ void CharSelection::onFirstFrame() {
   // fighter starts chosen, so the continue button is there without a pointer.
   InputManager* input = world().findComponent<InputManager>();
   if (input && (input->UseKeyboardInput || input->UseJoypadInput) && !portraits.empty())
-    if (UICharSelectionPortrait* first = portraits.front().get()) first->OnClick();
+    if (UICharSelectionPortrait* first = portraits.front().get()) {
+      first->OnClick();
+      // A locked first fighter is not chosen, but the keys start on it.
+      if (!first->Selected) park(0);
+    }
 }
 
 bool CharSelection::takesInput() const {
@@ -65,7 +71,7 @@ bool CharSelection::takesInput() const {
 }
 
 void CharSelection::onFrame() {
-  if (takesInput() && kb::Input::instance().keyPressed(kb::Key::Return)) OnContinueButtonClick();
+  if (takesInput() && kb::Input::instance().keyPressed(kb::Key::Return)) confirm();
 }
 
 void CharSelection::SelectPlayer(kb::SceneObject* playerPrefab) {
@@ -97,7 +103,7 @@ void CharSelection::CombatInputEvent(INPUTACTION action) {
     m_lastJumpFrame = frame;
     if (held) return;
   }
-  if (takesInput()) OnContinueButtonClick();
+  if (takesInput()) confirm();
 }
 
 int CharSelection::selectedIndex() const {
@@ -106,14 +112,70 @@ int CharSelection::selectedIndex() const {
   return -1;
 }
 
+int CharSelection::focusedIndex() const {
+  if (m_parked >= 0 && m_parked < static_cast<int>(portraits.size()) &&
+      portraits[static_cast<std::size_t>(m_parked)] && selectedIndex() == m_parkedChoice)
+    return m_parked;
+  return selectedIndex();
+}
+
+void CharSelection::park(int index) {
+  unpark();
+  UICharSelectionPortrait* p = portraits[static_cast<std::size_t>(index)].get();
+  if (!p) return;
+  m_parked = index;
+  m_parkedChoice = selectedIndex();
+  p->Select();
+}
+
+void CharSelection::unpark() {
+  if (m_parked >= 0 && m_parked < static_cast<int>(portraits.size()))
+    if (UICharSelectionPortrait* p = portraits[static_cast<std::size_t>(m_parked)].get()) p->Deselect();
+  m_parked = m_parkedChoice = -1;
+}
+
 void CharSelection::step(int delta) {
-  const int i = selectedIndex();
+  const int i = focusedIndex();
   const int next = i + delta;
   if (i < 0 || next < 0 || next >= static_cast<int>(portraits.size())) return;
   UICharSelectionPortrait* target = portraits[static_cast<std::size_t>(next)].get();
   if (!target) return;
+  if (!target->isEnable) {
+    park(next);
+    return;
+  }
+  unpark();
   target->ResetAllButtons();
   target->OnClick();
+}
+
+void CharSelection::confirm() {
+  const int i = focusedIndex();
+  UICharSelectionPortrait* p =
+      i >= 0 && i != selectedIndex() ? portraits[static_cast<std::size_t>(i)].get() : nullptr;
+  if (!p) {
+    OnContinueButtonClick();
+    return;
+  }
+  if (p->isEnable) {
+    unpark();
+    p->ResetAllButtons();
+    p->OnClick();
+    return;
+  }
+  switch (p->lockStatus) {
+    case LockStatus::Lock_Ads:
+      p->btnViewAdClick();
+      break;
+    case LockStatus::Lock_Diamonds:
+      p->btnDiamondClick();
+      break;
+    case LockStatus::Lock_level:
+      p->btnLevelClick();
+      break;
+    case LockStatus::noLock:
+      break;
+  }
 }
 
 void CharSelection::OnLeftButtonDown() {

@@ -1,7 +1,10 @@
 #pragma once
 // CharSelection: the character selection screen. Holds the chosen fighter's continue button and lets
-// the keyboard or a pad walk the fighter buttons (one step per push of the stick) and continue. The
-// fighter chosen last (stored) is selected again when the screen first opens.
+// the keyboard or a pad walk the fighter buttons (one step per push of the stick) and continue. A step
+// onto an available fighter chooses it; a step onto a locked one only focuses it (its frame lit as
+// under the pointer) and keeps the choice, so the next step can go on past it. Return (or any combat
+// input) on a focused locked fighter opens its way to unlock (the video, diamond or level pop-up)
+// instead of continuing, and on one unlocked meanwhile chooses it.
 
 #include <cstdint>
 #include <string>
@@ -34,6 +37,9 @@ class CharSelection : public kb::Behaviour {
   void CombatInputEvent(INPUTACTION action);
   /// Collects the fighter buttons under the screen again (after the strip was rebuilt).
   void collectPortraits();
+  /// Index of the fighter button the keys act on: a locked one stepped onto, else the chosen one
+  /// (-1: none).
+  int focusedIndex() const;
 
   void onEnable() override;
   void onDisable() override;
@@ -47,6 +53,14 @@ class CharSelection : public kb::Behaviour {
   bool takesInput() const;
   int selectedIndex() const;
   void step(int delta);
+  /// Return or a combat input: acts on a focused fighter that is not the chosen one, else continues.
+  void confirm();
+  void park(int index);
+  void unpark();
+  // A locked fighter the keys stepped onto, and the choice at that moment (a pointer choosing another
+  // fighter since then moves the keys back to the choice).
+  int m_parked = -1;
+  int m_parkedChoice = -1;
   std::int64_t m_enabledFrame = -1;
   // The pad raises JUMP in every frame its button is held: only a new press continues.
   std::int64_t m_lastJumpFrame = -1;

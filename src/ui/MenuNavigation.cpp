@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/core/Log.h"
 #include "platform/core/Reflect.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
@@ -91,6 +92,26 @@ void MenuNavigation::Back() {
   if (kb::UiButton* b = backButton.get()) b->Click();
 }
 
+bool MenuNavigation::ConfirmPopUp() {
+  Panel_Fly_Controler* p = Panel_Fly_Controler::instance.get();
+  if (!p || !popUpOpen()) return false;
+  for (const auto* panel :
+       {&p->Panel_CharAds, &p->Panel_CharDiamond, &p->Panel_CharLevel, &p->Panel_DiamondAds}) {
+    kb::SceneObject* o = panel->get();
+    if (!o || !o->activeInHierarchy()) continue;
+    kb::SceneObject* action = o->findChild("Action");
+    kb::UiButton* b = action && action->activeInHierarchy() ? action->getComponent<kb::UiButton>() : nullptr;
+    if (!b) {
+      kb::logWarning("MenuNavigation: the pop-up '{}' has no button 'Action'; the confirm key does nothing",
+                     o->name());
+      return false;
+    }
+    b->Click();
+    return true;
+  }
+  return false;
+}
+
 void MenuNavigation::placeFrame() {
   kb::UiRect* frame = focusFrame.get();
   if (!frame) return;
@@ -132,7 +153,17 @@ void MenuNavigation::onFrame() {
     Back();
     return;
   }
-  if (popUpOpen()) return;
+  const bool confirmPressed =
+      in.keyPressed(kb::Key::Return) || in.keyPressed(kb::Key::KeypadEnter) ||
+      in.keyPressed(FighterKeys::key("PunchKey")) || in.keyPressed(FighterKeys::key("JumpKey")) ||
+      in.keyPressed(FighterKeys::key("JoypadJump")) || in.keyPressed(FighterKeys::key("JoypadPunch"));
+  if (popUpOpen()) {
+    const std::int64_t frame = world().clock().frameCount();
+    if (m_popUpSeen < 0) m_popUpSeen = frame;
+    if (confirmPressed && frame != m_popUpSeen) ConfirmPopUp();
+    return;
+  }
+  m_popUpSeen = -1;
   int dx = 0, dy = 0;
   if (key("Left", kb::Key::Left, kb::Key::JoystickButton13)) dx = -1;
   if (key("Right", kb::Key::Right, kb::Key::JoystickButton14)) dx = 1;
@@ -141,9 +172,7 @@ void MenuNavigation::onFrame() {
   if (dx == 0) dx = stickStep(in.axis(kb::kAxisJoypadLeftRight), m_stickX);
   if (dy == 0) dy = -stickStep(in.axis(kb::kAxisJoypadUpDown), m_stickY);  // the stick's up is +1
   if (dx != 0 || dy != 0) MoveFocus(dx, dy);
-  if (in.keyPressed(kb::Key::Return) || in.keyPressed(kb::Key::KeypadEnter) ||
-      in.keyPressed(FighterKeys::key("PunchKey")) || in.keyPressed(FighterKeys::key("JumpKey")) ||
-      in.keyPressed(FighterKeys::key("JoypadJump")) || in.keyPressed(FighterKeys::key("JoypadPunch"))) {
+  if (confirmPressed) {
     Confirm();
     return;
   }

@@ -4,8 +4,9 @@
 // frame over the screen's buttons — the active children of `items` that carry a button, in sibling
 // order, row by row when `items` lays them out in a grid — and confirm (Return, the player's punch or
 // jump key, the pad's jump or punch button) clicks the focused one. Back (Escape, Backspace, the pad's
-// button 1) clicks `backButton`; while a shop pop-up is up it closes the pop-up instead. The pointer
-// keeps working beside it. A screen laid over this one (`blockedBy`) takes the keys while it shows.
+// button 1) clicks `backButton`; while a shop pop-up is up it closes the pop-up instead, and confirm
+// clicks the pop-up's own button (its child "Action": WATCH, BUY, OK). The pointer keeps working
+// beside it. A screen laid over this one (`blockedBy`) takes the keys while it shows.
 
 #include <cstdint>
 #include <vector>
@@ -41,6 +42,8 @@ class MenuNavigation : public kb::Behaviour {
   void Confirm();
   /// Clicks the back button, or closes the open pop-up.
   void Back();
+  /// Clicks the action button of the open shop pop-up; false when none is open.
+  bool ConfirmPopUp();
 
   void onEnable() override;
   void onFrame() override;
@@ -51,4 +54,6 @@ class MenuNavigation : public kb::Behaviour {
   std::int64_t m_enabledFrame = -1;
   int m_stickX = 0;  // the stick's last pushed direction, until it returns near the centre
   int m_stickY = 0;
+  // The frame a pop-up was first seen open: the press that opened it does not confirm it as well.
+  std::int64_t m_popUpSeen = -1;
 };

@@ -6,7 +6,6 @@
 #include "game/GLOBAL_VALUE.h"
 #include "game/GameManager.h"
 #include "platform/ads/Advertisement.h"
-#include "platform/ads/HouseAds.h"
 #include "platform/anim/Animator.h"
 #include "platform/content/SceneLoader.h"
 #include "platform/core/Log.h"
@@ -65,7 +64,7 @@ std::string flowRefusal(const kb::World& w) {
     if (gm->isGameover) return "the fighter is down";
     if (gm->levelCompleting()) return "the level is complete";
   }
-  if (kb::HouseAds* house = kb::Advertisement::house(); house && house->showing()) return "an ad is up";
+  if (kb::Advertisement::fullScreenShowing()) return "an ad is up";
   return {};
 }
 bool screenFading() {

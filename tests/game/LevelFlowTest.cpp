@@ -252,11 +252,13 @@ TEST_P(LevelProgress, WinningStoresTheNextLevelAndLoadsItOrShowsTheFinalMenu) {
   GameManager* gm = GameManager::instance.get();
   ASSERT_NE(gm, nullptr);
   gm->startRoutine(gm->LevelComplete());
-  runSeconds(1.9);
-  EXPECT_EQ(GLOBAL_VALUE::currentLevel(), c.current) << "nothing is stored before 2 s";
+  runSeconds(0.9);
+  EXPECT_EQ(GLOBAL_VALUE::currentLevel(), c.current) << "nothing is stored before the fighter goes at 1 s";
   runSeconds(0.3);
-  EXPECT_EQ(GLOBAL_VALUE::currentLevel(), c.wantCurrent);
+  EXPECT_EQ(GLOBAL_VALUE::currentLevel(), c.wantCurrent) << "stored before the interstitial";
   EXPECT_EQ(GLOBAL_VALUE::levelReach(), c.wantReach);
+  if (c.wantScene) EXPECT_NE(w().sceneName(), c.wantScene) << "the next level loads 1 s later";
+  runSeconds(1.0);
   if (c.wantScene) {
     EXPECT_EQ(w().sceneName(), c.wantScene);
   } else {

@@ -136,6 +136,7 @@ struct RefusedCase {
   const char* name;
   std::function<void(PauseFlow&)> setUp;       // brings the modal state about
   std::function<void(PauseFlow&)> thenGoesOn;  // checks it carried on after the refused pause
+  bool adUp = false;  // a full-screen ad takes the keys (Escape closes it), so only a focus loss is sent
 };
 void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 
@@ -145,15 +146,24 @@ TEST_P(PauseRefused, WhileAnotherPanelIsUp) {
   startLevel();
   GetParam().setUp(*this);
   const int refused = eventCount("pauseRefused");
-  press("escape");
-  run(1);
-  expectRunning("after Escape");
+  // Under an ad the level behind stays as it was (a restart's reload waits there with its panel).
+  const bool pausedBefore = panels().paused();
+  const auto unchanged = [&](const char* when) {
+    if (!GetParam().adUp) return expectRunning(when);
+    SCOPED_TRACE(when);
+    EXPECT_EQ(panels().paused(), pausedBefore);
+  };
+  if (!GetParam().adUp) {
+    press("escape");
+    run(1);
+    unchanged("after Escape");
+  }
   Input::instance().loseFocus();
   run(2);
-  expectRunning("after the focus loss");
-  EXPECT_EQ(eventCount("pauseRefused"), refused + 2);
+  unchanged("after the focus loss");
+  EXPECT_EQ(eventCount("pauseRefused"), refused + (GetParam().adUp ? 1 : 2));
   runSeconds(0.8);
-  expectRunning("a moment later");
+  unchanged("a moment later");
   GetParam().thenGoesOn(*this);
 }
 
@@ -205,7 +215,8 @@ INSTANTIATE_TEST_SUITE_P(
                                   [](PauseFlow& t) {
                                     EXPECT_NE(Advertisement::house()->showing(), nullptr)
                                         << "the video plays on";
-                                  }},
+                                  },
+                                  true},
                       // The restart's interstitial stays up over the level it reloaded.
                       RefusedCase{"InterstitialOverARestart",
                                   [](PauseFlow& t) {
@@ -220,7 +231,8 @@ INSTANTIATE_TEST_SUITE_P(
                                   [](PauseFlow& t) {
                                     EXPECT_NE(Advertisement::house()->showing(), nullptr);
                                     EXPECT_FALSE(t.offerOpen());
-                                  }}),
+                                  },
+                                  true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Escape, then the fighter dies while the panel still drops in: the panel goes and the offer counts

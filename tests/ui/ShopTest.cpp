@@ -118,6 +118,7 @@ TEST_F(Shop, ClickingSelectsOneAvailableFighterAndTheArrowsWalkTheButtons) {
   auto& a = fighter("Hero", 0);
   auto& b = fighter("Brawler", 0);
   auto& locked = fighter("Champion", 999);
+  auto& beyond = fighter("Mei", 0);
   step();
   screen->collectPortraits();
   locked.OnClick();
@@ -137,8 +138,26 @@ TEST_F(Shop, ClickingSelectsOneAvailableFighterAndTheArrowsWalkTheButtons) {
   EXPECT_EQ(GlobalPlayerData::Player1Prefab.get(), b.PlayerPrefab.get());
   screen->InputEvent({0, 0});
   screen->InputEvent({1, 0});
-  EXPECT_FALSE(b.Selected) << "onto a locked neighbour: nothing selected";
+  EXPECT_TRUE(b.Selected) << "onto a locked neighbour: the choice stays";
   EXPECT_FALSE(locked.Selected);
+  EXPECT_EQ(screen->focusedIndex(), 2) << "the keys are on the locked fighter";
+  EXPECT_EQ(GlobalPlayerData::Player1Prefab.get(), b.PlayerPrefab.get());
+  screen->InputEvent({0, 0});
+  screen->InputEvent({1, 0});
+  EXPECT_TRUE(beyond.Selected) << "and go on past it";
+  EXPECT_FALSE(b.Selected);
+  EXPECT_EQ(GlobalPlayerData::Player1Prefab.get(), beyond.PlayerPrefab.get());
+  screen->InputEvent({0, 0});
+  screen->InputEvent({1, 0});
+  EXPECT_TRUE(beyond.Selected) << "right of the last changes nothing";
+  screen->InputEvent({0, 0});
+  screen->InputEvent({-1, 0});
+  EXPECT_EQ(screen->focusedIndex(), 2);
+  a.OnClick();  // the pointer chooses another fighter: the keys start from it again
+  EXPECT_EQ(screen->focusedIndex(), 0);
+  screen->InputEvent({0, 0});
+  screen->InputEvent({1, 0});
+  EXPECT_TRUE(b.Selected);
 }
 
 }  // namespace

@@ -22,9 +22,11 @@ tap 1.5 640 380 > "$TMP/shop.txt"                                    # PLAY
 { cat "$TMP/popup.txt"; tap 4.0 640 420; tap 5.0 546 333; } > "$TMP/bought.txt"   # BUY, then the card
 { cat "$TMP/bought.txt"; tap 5.5 1067 600; } > "$TMP/levels.txt"     # CONTINUE
 { cat "$TMP/levels.txt"; tap 8.0 500 178; } > "$TMP/loading.txt"     # level 2 (first row: the first map)
+{ cat "$TMP/shop.txt"; echo "2.5 key down right"; echo "2.55 key up right"; } > "$TMP/keys.txt"  # onto Rika (locked)
 run menu-title 150 none.txt
 run shop 250 shop.txt
 run shop-popup 235 popup.txt
+run shop-keys 200 keys.txt
 run shop-bought 360 bought.txt
 run levels 450 levels.txt
 run loading 520 loading.txt

@@ -35,8 +35,12 @@ class AdProvider {
   virtual void addListener(AdListener& listener) = 0;
   virtual void removeListener(AdListener& listener) = 0;
   virtual bool isReady(std::string_view placement) = 0;
-  /// Shows an interstitial or rewarded placement; the result arrives through onAdFinished.
+  /// Shows an interstitial or rewarded placement; the result arrives through onAdFinished. While it
+  /// covers the screen the provider holds the game with Advertisement::takeOver.
   virtual void show(std::string_view placement) = 0;
+  /// True while an interstitial or a rewarded video covers the game: from show() until just before
+  /// its onAdFinished.
+  virtual bool fullScreenShowing() const = 0;
   virtual void setBannerPosition(BannerPosition position) = 0;
   virtual void showBanner(std::string_view placement) = 0;
   /// Hides the banner and keeps it loaded.

@@ -1,6 +1,8 @@
 #include "platform/ads/Advertisement.h"
 
 #include "platform/ads/HouseAds.h"
+#include "platform/core/World.h"
+#include "platform/input/Input.h"
 
 namespace kb {
 
@@ -35,5 +37,11 @@ std::unique_ptr<AdProvider> Advertisement::setProvider(std::unique_ptr<AdProvide
 }
 
 HouseAds* Advertisement::house() { return dynamic_cast<HouseAds*>(&provider()); }
+
+void Advertisement::takeOver(World& world, bool on) {
+  world.setHeld(on);
+  Input::instance().takeKeys(on);
+  world.trace().publish("gameHeld", on);
+}
 
 }  // namespace kb

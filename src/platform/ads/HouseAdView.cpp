@@ -1,9 +1,12 @@
 #include "platform/ads/HouseAdView.h"
 
 #include <cmath>
+#include <initializer_list>
 
+#include "platform/ads/Advertisement.h"
 #include "platform/core/Reflect.h"
 #include "platform/core/World.h"
+#include "platform/input/Input.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiImage.h"
@@ -59,6 +62,8 @@ void HouseAdView::build(HouseAds& owner, HouseAdKind kind, std::string placement
   }
 
   // Full screen: the shade takes every pointer, so nothing behind the ad reacts while it is up.
+  Advertisement::takeOver(world(), true);
+  m_tookOver = true;
   SceneObject& shade = child(root, "Shade");
   shade.getComponent<UiRect>()->stretch();
   shade.addComponent<UiImage>()->color =
@@ -128,6 +133,7 @@ void HouseAdView::onFrame() {
     case HouseAdResult::Viewer:
       break;
   }
+  if (closeKeyPressed() && pressClose()) return;
   m_elapsed += world().clock().realFrameTime();
   if (m_pulse) {
     const float s = 0.5f + 0.5f * std::sin(m_elapsed * 4.0f);
@@ -144,6 +150,19 @@ void HouseAdView::onFrame() {
   if (left <= 0.0f) end(AdShowResult::Finished);
 }
 
+bool HouseAdView::closeKeyPressed() const {
+  const Input& in = Input::instance();
+  const auto any = [&](std::initializer_list<Key> keys) {
+    for (Key k : keys)
+      if (in.keyPressedUnderTake(k)) return true;
+    return false;
+  };
+  // Back skips a video; confirming must not throw a reward away, so it only closes an interstitial.
+  if (any({Key::Escape, Key::JoystickButton1})) return true;
+  return m_kind == HouseAdKind::Interstitial &&
+         any({Key::Return, Key::KeypadEnter, Key::JoystickButton0, Key::JoystickButton6});
+}
+
 bool HouseAdView::pressClose() {
   if (m_ended || !closeVisible()) return false;
   end(m_kind == HouseAdKind::Rewarded ? AdShowResult::Skipped : AdShowResult::Finished);
@@ -156,7 +175,16 @@ void HouseAdView::end(AdShowResult result) {
   // Gone before anyone hears of the end: a listener that shows the next ad finds the screen free.
   object().setActive(false);
   world().destroy(object());
+  if (m_tookOver) Advertisement::takeOver(world(), false);
+  m_tookOver = false;
   if (m_owner) m_owner->finishShow(m_placement, result);
+}
+
+void HouseAdView::onDestroy() {
+  // Removed without ending (the world going, a scene tool clearing everything): the game is not left
+  // held behind an ad that is gone.
+  if (m_tookOver) Advertisement::takeOver(world(), false);
+  m_tookOver = false;
 }
 
 }  // namespace kb

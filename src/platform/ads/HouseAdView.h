@@ -1,7 +1,10 @@
 #pragma once
 // HouseAdView: one house ad on screen, built in code on its own canvas above the game's screens. It
 // runs on real time, so an ad shown while the game is paused still counts down. A full-screen ad
-// takes every pointer while it is up and removes itself, canvas and all, the moment it ends.
+// takes the game over while it is up (Advertisement::takeOver: game time stands still, every pointer
+// lands on its shade and the keys and pads are its own) and removes itself, canvas and all, the
+// moment it ends. Its keys: Escape or the pad's B skips a video; once an interstitial's close button
+// shows, Return, Escape or the pad's A, B or Start close it too.
 
 #include <string>
 
@@ -25,6 +28,7 @@ class HouseAdView : public Behaviour {
   void build(HouseAds& owner, HouseAdKind kind, std::string placement, HouseAdResult result,
              BannerPosition bannerAt = BannerPosition::BottomCenter);
   void onFrame() override;
+  void onDestroy() override;
 
   /// The close (interstitial) or skip (rewarded) control, as a press; false while it is not shown.
   bool pressClose();
@@ -36,6 +40,7 @@ class HouseAdView : public Behaviour {
 
  private:
   void end(AdShowResult result);
+  bool closeKeyPressed() const;
   SceneObject& child(SceneObject& parent, std::string name);
 
   HouseAds* m_owner = nullptr;
@@ -44,6 +49,7 @@ class HouseAdView : public Behaviour {
   HouseAdResult m_result = HouseAdResult::Viewer;
   float m_elapsed = 0.0f;
   bool m_ended = false;
+  bool m_tookOver = false;
   Ref<SceneObject> m_close;
   Ref<UiText> m_countdown;
   Ref<UiImage> m_progress;

@@ -47,6 +47,7 @@ class HouseAds final : public AdProvider {
   void removeListener(AdListener& listener) override;
   bool isReady(std::string_view placement) override;
   void show(std::string_view placement) override;
+  bool fullScreenShowing() const override { return showing() != nullptr; }
   void setBannerPosition(BannerPosition position) override { m_bannerPosition = position; }
   void showBanner(std::string_view placement) override;
   void hideBanner() override;

@@ -37,7 +37,7 @@ void GameClock::beginFrame(Nanos realDelta) {
   if (realDelta < 0) realDelta = 0;
   if (realDelta > kMaxFrameDelta) realDelta = kMaxFrameDelta;
   m_realDeltaNs = realDelta;
-  m_deltaNs = static_cast<Nanos>(std::llround(static_cast<double>(realDelta) * m_timeScale));
+  m_deltaNs = m_held ? 0 : static_cast<Nanos>(std::llround(static_cast<double>(realDelta) * m_timeScale));
   m_gameNs += m_deltaNs;
   m_realNs += realDelta;
   m_accumulator += m_deltaNs;
@@ -46,7 +46,7 @@ void GameClock::beginFrame(Nanos realDelta) {
 }
 
 bool GameClock::takePhysicsStep() {
-  if (m_timeScale <= 0.0f || m_accumulator + kStepSlack < m_stepNs) return false;
+  if (m_held || m_timeScale <= 0.0f || m_accumulator + kStepSlack < m_stepNs) return false;
   if (m_stepsThisFrame >= kMaxPhysicsStepsPerFrame) {
     const std::int64_t owed = (m_accumulator + kStepSlack) / m_stepNs;
     if (m_droppedSteps == 0)

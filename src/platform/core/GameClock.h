@@ -54,6 +54,11 @@ class GameClock {
   int targetFrameRate() const { return m_targetFrameRate; }
   void setTargetFrameRate(int fps) { m_targetFrameRate = fps; }
   bool inPhysicsStep() const { return m_inPhysics; }
+  /// While held, game time stands still whatever the time scale: frames begun have no game time and
+  /// no physics step is taken (time already owed waits for the hold to end). Real time goes on. The
+  /// hold is the world's (World::setHeld); the time scale is the game's own and is left as it is.
+  bool held() const { return m_held; }
+  void setHeld(bool held) { m_held = held; }
 
   // Driven by the frame loop.
   void beginFrame(Nanos realDelta);
@@ -75,6 +80,7 @@ class GameClock {
   int m_stepsThisFrame = 0;
   int m_targetFrameRate = 60;
   bool m_inPhysics = false;
+  bool m_held = false;
 };
 
 }  // namespace kb

@@ -435,7 +435,7 @@ void World::runFrame(Nanos realDelta) {
   forEachRunning(m_lateList, [](Behaviour& b) { b.onLateFrame(); });
   for (std::size_t i = 0; i < m_systems.size(); ++i) m_systems[i]->render(*this);
   processDestruction();
-  if (m_pendingScene) {
+  if (m_pendingScene && !m_clock.held()) {
     auto pending = std::move(m_pendingScene);
     for (SceneObject* root : rootObjects())
       if (!root->m_keep) destroyNow(*root);

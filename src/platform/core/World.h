@@ -11,7 +11,7 @@
 //   5. scheduled calls that are due, then routines waiting for a frame or seconds
 //   6. animation
 //   7. onLateFrame
-//   8. render, deferred destruction, scene change, then the freed memory is released
+//   8. render, deferred destruction, scene change (not while held), then the freed memory is released
 // A behaviour created during a frame starts (onFirstFrame) in the next frame.
 
 #include <cstdint>
@@ -56,6 +56,7 @@ class World {
 
   const WorldConfig& config() const { return m_config; }
   GameClock& clock() { return m_clock; }
+  const GameClock& clock() const { return m_clock; }
   Random& random() { return m_random; }
   LayerTable& layers() { return m_layers; }
   RoutineScheduler& routines() { return m_routines; }
@@ -152,6 +153,12 @@ class World {
   /// At the end of this frame: destroys every object not kept across loads, then calls `build`.
   void requestSceneChange(std::string name, int buildIndex, std::function<void(World&)> build);
   bool sceneChangePending() const { return static_cast<bool>(m_pendingScene); }
+  /// Holds the game while something outside it owns the screen (a full-screen ad): game time stands
+  /// still (GameClock::held) and a requested scene change waits, the current scene staying as it is,
+  /// until the end of the frame in which the hold ends. Polls, UI events, frame hooks (with no game
+  /// time), real-time waits and drawing go on.
+  void setHeld(bool held) { m_clock.setHeld(held); }
+  bool held() const { return m_clock.held(); }
   /// Called after every scene change (for systems that cache per-scene state).
   std::vector<std::function<void(World&)>> onSceneChanged;
 

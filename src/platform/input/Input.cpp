@@ -41,6 +41,7 @@ void Input::reset() {
   m_touchOverride.reset();
   m_keyboardOverride.reset();
   m_focusLost = m_focusLossPending = false;
+  m_keysTaken = false;
   setAxisSettings(AxisSettings::defaults());
   m_queue.clear();
   m_lastError.clear();
@@ -98,17 +99,37 @@ void Input::pollFrame(double frameSeconds) {
 
 bool Input::keyHeld(Key key) const {
   const auto i = static_cast<size_t>(key);
-  return key != Key::None && i < m_keys.size() && m_keys[i].holders != 0;
+  return !m_keysTaken && key != Key::None && i < m_keys.size() && m_keys[i].holders != 0 &&
+         !m_keys[i].swallowed;
 }
 
 bool Input::keyPressed(Key key) const {
   const auto i = static_cast<size_t>(key);
-  return key != Key::None && i < m_keys.size() && m_keys[i].pressed;
+  return !m_keysTaken && key != Key::None && i < m_keys.size() && m_keys[i].pressed && !m_keys[i].swallowed;
 }
 
 bool Input::keyReleased(Key key) const {
   const auto i = static_cast<size_t>(key);
-  return key != Key::None && i < m_keys.size() && m_keys[i].released;
+  return !m_keysTaken && key != Key::None && i < m_keys.size() && m_keys[i].released;
+}
+
+// [SECTION] taken keys
+
+void Input::takeKeys(bool taken) {
+  if (m_keysTaken == taken) return;
+  m_keysTaken = taken;
+  if (taken) return;
+  for (KeyState& k : m_keys) {
+    k.pressed = k.released = false;
+    k.swallowed = k.holders != 0;
+  }
+  // Ramped axes restart from rest rather than from a value built up under the overlay.
+  std::fill(m_rampValues.begin(), m_rampValues.end(), 0.0f);
+}
+
+bool Input::keyPressedUnderTake(Key key) const {
+  const auto i = static_cast<size_t>(key);
+  return key != Key::None && i < m_keys.size() && m_keys[i].pressed;
 }
 
 Key Input::resolveKey(std::string_view name) const {
@@ -152,6 +173,7 @@ float Input::evaluate(size_t i) const {
 }
 
 float Input::axis(std::string_view name) const {
+  if (m_keysTaken) return 0.0f;
   for (const auto& [n, v] : m_axisOverrides)
     if (n == name) return v;
   const auto& defs = m_axisSettings.axes();
@@ -177,6 +199,7 @@ std::optional<Pointer> Input::pointer(int id) const {
 }
 
 std::optional<Pointer> Input::primaryPointer() const {
+  if (m_keysTaken) return std::nullopt;
   for (const Pointer& p : m_pointers)
     if (p.held || p.released) return p;
   return pointer(kMousePointerId);
@@ -200,7 +223,11 @@ void Input::setHolder(Key key, std::uint32_t bit, bool down) {
   k.holders = down ? (k.holders | bit) : (k.holders & ~bit);
   const bool after = k.holders != 0;
   if (!before && after) k.pressed = true;
-  if (before && !after) k.released = true;
+  if (before && !after) {
+    // A key swallowed when the keys were given back ends unseen: its press was never reported.
+    k.released = !k.swallowed;
+    k.swallowed = false;
+  }
 }
 
 void Input::loseFocus() {
@@ -210,9 +237,11 @@ void Input::loseFocus() {
 
 void Input::releaseAllKeys() {
   for (int i = 1; i < kKeyCount; ++i) {
-    if (m_keys[static_cast<size_t>(i)].holders == 0) continue;
-    m_keys[static_cast<size_t>(i)].holders = 0;
-    m_keys[static_cast<size_t>(i)].released = true;
+    KeyState& k = m_keys[static_cast<size_t>(i)];
+    if (k.holders == 0) continue;
+    k.holders = 0;
+    k.released = !k.swallowed;
+    k.swallowed = false;
   }
   for (Pointer& p : m_pointers) {
     if (p.isMouse() && p.held) {

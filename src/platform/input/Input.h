@@ -1,8 +1,8 @@
 #pragma once
 // Input: the process-wide state of keys, gamepad buttons and axes, and pointers (mouse and touch).
 //
-// Index: [SECTION] frame, [SECTION] queries, [SECTION] driving (scripts, replays, tests),
-//        [SECTION] gamepads, [SECTION] settings, [SECTION] window events.
+// Index: [SECTION] frame, [SECTION] queries, [SECTION] taken keys, [SECTION] driving (scripts, replays,
+//        tests), [SECTION] gamepads, [SECTION] settings, [SECTION] window events.
 
 #include <array>
 #include <cstdint>
@@ -113,6 +113,19 @@ class Input {
   /// Forces `hasKeyboard()`; nullopt returns to the default. For phone builds and tests.
   void setKeyboardOverride(std::optional<bool> value) { m_keyboardOverride = value; }
 
+  // [SECTION] taken keys
+  // An overlay that owns the screen (a full-screen ad) takes the keys and pads from the game.
+
+  /// While taken, the queries above read every key and pad button as not held, pressed or released,
+  /// every axis as 0 and primaryPointer() as absent. pointers() stays: the UI routes it, and the
+  /// overlay's own canvas takes every pointer. Giving the keys back swallows what happened under the
+  /// overlay: this frame's presses and releases are dropped, and a key still held reads as not held
+  /// until it is released (so the press that closed the overlay does not act behind it).
+  void takeKeys(bool taken);
+  bool keysTaken() const { return m_keysTaken; }
+  /// For the overlay that took the keys: `key` went down during this frame, taken or not.
+  bool keyPressedUnderTake(Key key) const;
+
   // [SECTION] driving (scripts, replays, tests)
   // These change the same state as the window's events. Call them in the poll phase, after
   // `beginFrame()`. They return false (and log nothing) when the call makes no sense; `lastError()`
@@ -193,6 +206,7 @@ class Input {
     std::uint32_t holders = 0;  // bit 0: keyboard, mouse or script; bit 1 + slot: gamepad slot
     bool pressed = false;
     bool released = false;
+    bool swallowed = false;  // held since the keys were given back: reads as up until released
   };
   struct Pad {
     bool used = false;
@@ -217,6 +231,7 @@ class Input {
   void releaseAllKeys();
   bool m_focusLost = false;
   bool m_focusLossPending = false;
+  bool m_keysTaken = false;
   bool fail(std::string message);
   Key resolveKey(std::string_view name) const;
   int padSlot(int pad, bool create);

@@ -93,6 +93,31 @@ TEST_F(Routines, RealSecondsAndFramesGoOnAtTimeScaleZero) {
   EXPECT_EQ(b.steps, 1);
 }
 
+TEST_F(Routines, AHeldWorldStandsStillWhateverTheTimeScaleAndItsSceneChangeWaits) {
+  auto& b = spawnWith<Waiter>("W");
+  step();
+  b.startRoutine(b.WaitGame(1.0f));
+  b.startRoutine(b.WaitReal(0.5f));
+  b.startRoutine(b.CountSteps(1));
+  const Nanos before = w().clock().gameTimeNs();
+  w().setHeld(true);
+  w().clock().setTimeScale(2.0f);  // the game's own scale, e.g. a level start, while held
+  int built = 0;
+  w().requestSceneChange("Next", 3, [&](World&) { ++built; });
+  simulate(2.0);
+  EXPECT_EQ(w().clock().gameTimeNs(), before) << "no game time passes while held";
+  EXPECT_EQ(b.marks, (std::vector<std::string>{"real"})) << "real-time waits go on";
+  EXPECT_EQ(b.steps, 0);
+  EXPECT_EQ(built, 0) << "the scene change waits for the hold to end";
+  EXPECT_TRUE(w().sceneChangePending());
+  EXPECT_FLOAT_EQ(w().clock().timeScale(), 2.0f) << "the hold leaves the time scale alone";
+  w().setHeld(false);
+  w().clock().setTimeScale(1.0f);
+  step();
+  EXPECT_EQ(built, 1);
+  EXPECT_EQ(w().sceneName(), "Next");
+}
+
 TEST_F(Routines, OneSecondWaitWakesOnTheFrameThatReachesIt) {
   auto& b = spawnWith<Waiter>("W");
   step();

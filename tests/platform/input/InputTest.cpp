@@ -130,6 +130,47 @@ TEST(Input, RemovedGamepadReleasesItsButtonsAndZeroesItsAxes) {
   EXPECT_EQ(input.axis("Joypad Left-Right"), 0.0f);
 }
 
+TEST(Input, TakenKeysReadAsNothingAndWhatHappenedUnderTheTakeIsSwallowed) {
+  Input input;
+  input.keyDown(Key::Right);  // held from before the take
+  input.gamepadAxis(1, GamepadAxis::LeftX, 1.0f);
+  input.pointerDown(kMousePointerId, 10, 10);
+  input.beginFrame();
+  input.takeKeys(true);
+  input.keyDown(Key::Return);
+  input.gamepadButton(1, 0, true);
+  EXPECT_FALSE(input.keyHeld(Key::Right));
+  EXPECT_FALSE(input.keyPressed(Key::Return));
+  EXPECT_FALSE(input.keyHeld(Key::JoystickButton0));
+  EXPECT_EQ(input.axis("Joypad Left-Right"), 0.0f);
+  EXPECT_EQ(input.axis("Horizontal"), 0.0f);
+  EXPECT_FALSE(input.primaryPointer().has_value());
+  EXPECT_EQ(input.pointers().size(), 1u) << "the UI still routes the pointer to the overlay";
+  EXPECT_TRUE(input.keyPressedUnderTake(Key::Return)) << "the overlay sees its keys";
+
+  // Given back in the frame of a press (the press that closed the overlay): nothing of it shows.
+  input.beginFrame();
+  input.keyDown(Key::Escape);
+  input.takeKeys(false);
+  for (Key k : {Key::Escape, Key::Return, Key::Right, Key::JoystickButton0, Key::Mouse0}) {
+    EXPECT_FALSE(input.keyPressed(k)) << keyName(k);
+    EXPECT_FALSE(input.keyHeld(k)) << keyName(k) << " still held reads as up until released";
+  }
+  EXPECT_EQ(input.axis("Horizontal"), 0.0f);
+  EXPECT_EQ(input.axis("Joypad Left-Right"), 1.0f) << "the stick is read as it stands";
+  input.beginFrame();
+  input.keyUp(Key::Right);
+  EXPECT_FALSE(input.keyReleased(Key::Right)) << "its press was never reported, nor is its release";
+  input.beginFrame();
+  input.keyDown(Key::Right);
+  EXPECT_TRUE(input.keyPressed(Key::Right)) << "a new press counts again";
+  EXPECT_EQ(input.axis("Horizontal"), 1.0f);
+  EXPECT_FALSE(input.keyHeld(Key::Return)) << "still swallowed while held";
+  input.keyUp(Key::Return);
+  input.keyDown(Key::Return);
+  EXPECT_TRUE(input.keyPressed(Key::Return));
+}
+
 // [axes]
 
 struct DeadZoneCase {
