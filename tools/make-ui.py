@@ -199,16 +199,19 @@ def panels():
 
 
 def pause_menu_button():
-    """The pause panel's way back to the menu (the canvas's GoToScene sets the time scale back to 1)."""
+    """The pause panel's way back to the menu (the canvas's GoToScene sets the time scale back to 1).
+    Leaving a level half-fought asks for an interstitial (paced by the ad controller)."""
     b = button("Menu", "MENU", (360, -250), (320, 150), BLUE, ".", "loadTheSceneIndex")
     b["components"][2]["fields"]["onClick"][0]["number"] = 1
+    b["components"][2]["fields"]["onClick"].append({"target": ".", "operation": "OnClick_ShowPopup"})
     return b
 
 
 def menu_button():
-    """Back to the menu (build index 1) through the canvas's GoToScene, which switches to the menu music."""
-    b = button("Menu", "MENU", (0, -335), (460, 130), BLUE, ".", "loadTheSceneIndex", 56)
-    b["components"][2]["fields"]["onClick"][0]["number"] = 1
+    """Back to the menu scene, by its name, through the canvas's GoToScene, which switches to the menu
+    music."""
+    b = button("Menu", "MENU", (0, -335), (460, 130), BLUE, ".", "loadTheScene", 56)
+    b["components"][2]["fields"]["onClick"][0]["text"] = "Menu"
     return b
 
 
