@@ -22,6 +22,11 @@ void HealthPickup::onLateFrame() {
   if (kb::SceneObject* player = firstPlayerInRange()) AddHealthToPlayer(player);
 }
 
+bool HealthPickup::takes(const kb::SceneObject& player) const {
+  const HealthSystem* h = player.getComponent<HealthSystem>();
+  return !h || !h->isDead();
+}
+
 void HealthPickup::AddHealthToPlayer(kb::SceneObject* player) {
   if (!player || taken()) return;
   if (HealthSystem* h = player->getComponent<HealthSystem>()) {

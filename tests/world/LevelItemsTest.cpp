@@ -13,10 +13,12 @@
 #include "combat/HealthSystem.h"
 #include "enemies/EnemyAI.h"
 #include "game/GLOBAL_VALUE.h"
+#include "game/KillBox.h"
 #include "game/LevelData.h"
 #include "game/LevelFixture.h"
 #include "platform/app/Runner.h"
 #include "platform/content/Content.h"
+#include "platform/physics/RigidBody.h"
 #include "player/PlayerCombat.h"
 #include "world/BreakableObject.h"
 #include "world/DiamondPickup.h"
@@ -100,6 +102,24 @@ TEST_F(LevelItems, EveryLevelsWeaponsHealthDiamondsAndPropsWork) {
   }
 }
 
+TEST_F(LevelItems, ADiamondOverThePitStillFallsInAndAKillBoxTakesIt) {
+  // Items touch only what stands still; the pit's kill box (a trigger) still sees them.
+  ASSERT_TRUE(loadScene(w(), "Level1"));
+  run(30);
+  const auto boxes = w().findComponents<KillBox>();
+  ASSERT_FALSE(boxes.empty());
+  const auto diamonds = w().findComponents<DiamondPickup>();
+  ASSERT_FALSE(diamonds.empty());
+  const Ref<SceneObject> diamond(&diamonds.front()->object());
+  const Vec3 pit = boxes.front()->transform().position();
+  diamond->transform().setPosition(Vec3(pit.x, 1.0f, pit.z));
+  if (auto* rb = diamond->getComponent<RigidBody>()) rb->setVelocity(Vec3(0.0f));
+  const int before = eventCount("killBox");
+  runSeconds(3.0);
+  EXPECT_FALSE(diamond) << "fell into the pit and went";
+  EXPECT_EQ(eventCount("killBox"), before + 1);
+}
+
 TEST_F(LevelItems, AHealthPickupsHealIsATraceHealthEventLikeABlow) {
   ASSERT_TRUE(loadScene(w(), "Level1"));
   run(30);
@@ -156,6 +176,31 @@ TEST_F(LevelItems, AHealthPickupsHealIsATraceHealthEventLikeABlow) {
     EXPECT_FALSE(second) << "taken at full health";
     EXPECT_TRUE(changes.empty());
   }
+}
+
+TEST_F(LevelItems, AFighterWhoDiedOnAHealthPickupLeavesItForTheRevivedOne) {
+  ASSERT_TRUE(loadScene(w(), "Level1"));
+  run(30);
+  for (EnemyAI* e : w().findComponents<EnemyAI>()) e->object().setActive(false);
+  SceneObject* hero = w().findWithTag("Player");
+  ASSERT_NE(hero, nullptr);
+  const auto pickups = w().findComponents<HealthPickup>();
+  ASSERT_FALSE(pickups.empty());
+  const Ref<SceneObject> pickup(&pickups.front()->object());
+  const Vec3 spot = pickup->transform().position() * Vec3(1, 0, 1);
+  hero->getComponent<HealthSystem>()->SubstractHealth(100000);
+  run(2);
+  hero->transform().setPosition(spot);
+  run(5);
+  EXPECT_TRUE(pickup) << "the body does not take it";
+  EXPECT_EQ(hero->getComponent<HealthSystem>()->CurrentHp, 0);
+  // A fresh fighter (as the revive places one) walking in takes it.
+  w().destroy(*hero);
+  SceneObject* revived = Content::of(w()).instantiate("Player/Hero");
+  ASSERT_NE(revived, nullptr);
+  revived->transform().setPosition(spot);
+  run(5);
+  EXPECT_FALSE(pickup);
 }
 
 TEST_F(LevelItems, TheBotsRunThroughLevelOneTakesAWeaponUsesItAndCollectsEveryDiamond) {
