@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
@@ -155,6 +156,7 @@ void log(LogLevel level, std::string_view text) {
 }
 
 void setLogTime(double seconds) {
+  if (!std::isfinite(seconds)) return;  // a broken clock keeps the last good time
   auto& s = state();
   // Times of the two clocks do not compare: what is held back under one is reported before the switch.
   if (!s.externalClock) sweepRepeats(s, foldNow(s), true);
