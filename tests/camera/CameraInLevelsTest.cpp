@@ -188,6 +188,7 @@ TEST_F(LevelCamera, EveryLevelEndsInSlowMotionAndTheLastBlowOfLevelOneStartsIt) 
   GameManager& gm = *GameManager::instance;
   const float slow = GameLinks::onMainCamera<CamSlowMotionDelay>(w())->slowMotionTimeScale;
   const std::string next = gm.Name_NextLevel;
+  const float duration = gm.effectDuration;  // the manager goes with its scene
   const std::size_t waves = EnemyWaveSystem::instance->EnemyWaves.size();
   for (std::size_t i = 0; i + 1 < waves; ++i) clearCurrentWave();
   ASSERT_EQ(eventCount("levelComplete"), 0);
@@ -198,7 +199,7 @@ TEST_F(LevelCamera, EveryLevelEndsInSlowMotionAndTheLastBlowOfLevelOneStartsIt) 
   const double completeAt = w().clock().gameTime();
   for (int i = 0; i < 60 * 20 && w().sceneName() != next; ++i) run(1);
   ASSERT_EQ(w().sceneName(), next);
-  EXPECT_NEAR(w().clock().gameTime() - completeAt, gm.effectDuration + 2.0, 0.1);
+  EXPECT_NEAR(w().clock().gameTime() - completeAt, duration + 2.0, 0.1);
   EXPECT_FLOAT_EQ(w().clock().timeScale(), 1.0f);
 
   // The fighter dying in the slow motion (a pit, a last thrown blow) does not leave the game slowed.
