@@ -373,6 +373,25 @@ def body_size(k):
     return round(half_width * k["scale"], 3), round(1.9 * k["scale"], 3)
 
 
+# Hair colours a kind's men are drawn from, after its own.
+HAIR_COLOURS = ["#2b1d14", "#5a3a22", "#a8742f", "#3a3a3a"]
+TORSO = "GFX/Hips/Torso/Torso_Mesh"
+HAIR = "GFX/Hips/Torso/Head/Hair/Hair_Mesh"
+
+
+def looks(r):
+    """Two men of one kind seldom look the same: each is cut square or rounded at the shoulders
+    (Player_Change_Mess on the torso) and, where the hair is the kind's only hair-coloured part, gets
+    a hair colour of his own (Player_Change_Color)."""
+    out = [{"type": "Player_Change_Mess", "fields": {"myMesh": TORSO, "Mesh_Change": ["roundedBox", "box"]}}]
+    hair = [p["name"] for p in r["parts"] if p["color"] == "hair"]
+    if hair == ["Hair"]:
+        own = r["palette"]["hair"]
+        out.append({"type": "Player_Change_Color", "fields": {
+            "bodyRender": HAIR, "Color_Chosen": -1, "bodyMaterial": [own] + [c for c in HAIR_COLOURS if c != own]}})
+    return out
+
+
 def template(kind, k, r):
     radius, height = body_size(k)
     lying = (round(4.0 * radius, 3), round(0.22 * height, 3))
@@ -403,7 +422,7 @@ def template(kind, k, r):
             {"type": "BoxCollider", "fields": {"enabled": False, "size": [lying[0], lying[1], height],
                                                "centre": [0, round(lying[1] / 2, 3), 0]}},
             {"type": "HealthSystem", "fields": {"MaxHp": k["hp"], "CurrentHp": k["hp"]}},
-            {"type": "EnemyAI", "fields": ai}],
+            {"type": "EnemyAI", "fields": ai}] + looks(r),
         "children": [gfx, {"name": "BlobShadow", "components": [
             {"type": "BlobShadow", "fields": {"radius": round(radius * 1.6, 3)}},
             # Follows the hips: about 1 on the ground, growing as the enemy is thrown up.

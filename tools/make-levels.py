@@ -269,9 +269,12 @@ def setup(m, x_end, attackers):
                 "skyTop": m["sky"][0], "skyHorizon": m["sky"][1], "skyBottom": m["sky"][2],
                 "fogStart": m["fog"][0], "fogEnd": m["fog"][1]}}]}]},
         {"name": "LevelInit", "components": [{"type": "LevelInit", "fields": {"createAudioPlayer": True}}]},
+        # The last blow of the level plays in slow motion (the camera's CamSlowMotionDelay) before the
+        # level-complete sequence goes on.
         {"name": "GameManager", "components": [{"type": "GameManager", "fields": {
             "DeadGround_Layer": WATER_LAYER_BIT, "trsCamera_Nor": "CameraPoints/Normal",
-            "trsCamera_PG": "CameraPoints/PickUp"}}]},
+            "trsCamera_PG": "CameraPoints/PickUp", "activateSlowMotionOnLastHit": True,
+            "effectDuration": 1.5}}]},
         {"template": "InputManager"},
         {"template": "ReviveManager"},
         {"name": "Sun", "rotation": list(sun_rot), "components": [{"type": "Light", "fields": {

@@ -109,6 +109,8 @@ def settings_button():
     """The menu's way into the settings screen, top left (the wallet is top right)."""
     b = ui.button("SettingsButton", "SETTINGS", (0, 0), (380, 130), [0.35, 0.38, 0.5, 1], SETTINGS, "Show", 56)
     b["components"][0] = ui.rect((230, -105), (380, 130), anchor=(0, 1))
+    # The settings open over the menu like a tab: the tab sound.
+    b["components"][2]["fields"]["onClick"].append({"target": "Navigation", "operation": "PlaySoundTab"})
     return b
 
 
@@ -254,7 +256,7 @@ def shop_screen():
                                                                  "childAlignment": "Center"}}),
                       back_button("Title"),
                       button("Continue", "CONTINUE", (640, -360), (480, 150), ui.GREEN,
-                             (SHOP, "OnContinueButtonClick"), font_size=72,
+                             (SHOP, "OnContinueButtonClick"), ("Navigation", "PlaySoundCharSelect"), font_size=72,
                              icon="IconPlay"),
                       focus_frame(),
                   ])
@@ -329,7 +331,8 @@ def menu_panels():
     # The pause panel's MENU goes through the canvas's GoToScene; here the menu's own (never shown).
     for c in find(find(p, "Pause"), "Menu")["components"]:
         if c["type"] == "UiButton":
-            c["fields"]["onClick"][0]["target"] = "Navigation"
+            for click in c["fields"]["onClick"]:
+                click["target"] = "Navigation"
     action = find(find(p, "CharDiamond"), "Action")
     for c in action["components"]:
         if c["type"] == "UiButton":

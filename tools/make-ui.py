@@ -199,17 +199,30 @@ def panels():
 
 
 def pause_menu_button():
-    """The pause panel's way back to the menu (the canvas's GoToScene sets the time scale back to 1)."""
+    """The pause panel's way back to the menu (the canvas's GoToScene sets the time scale back to 1).
+    Leaving a level half-fought asks for an interstitial (paced by the ad controller)."""
     b = button("Menu", "MENU", (360, -250), (320, 150), BLUE, ".", "loadTheSceneIndex")
     b["components"][2]["fields"]["onClick"][0]["number"] = 1
+    b["components"][2]["fields"]["onClick"].append({"target": ".", "operation": "OnClick_ShowPopup"})
     return b
 
 
 def menu_button():
-    """Back to the menu (build index 1) through the canvas's GoToScene, which switches to the menu music."""
-    b = button("Menu", "MENU", (0, -335), (460, 130), BLUE, ".", "loadTheSceneIndex", 56)
-    b["components"][2]["fields"]["onClick"][0]["number"] = 1
+    """Back to the menu scene, by its name, through the canvas's GoToScene, which switches to the menu
+    music."""
+    b = button("Menu", "MENU", (0, -335), (460, 130), BLUE, ".", "loadTheScene", 56)
+    b["components"][2]["fields"]["onClick"][0]["text"] = "Menu"
     return b
+
+
+def victory_wallet():
+    """The diamond balance on the victory screen; a rewarded video's diamonds show on it as they come."""
+    return obj("Wallet", rect((-40, -40), (440, 120), anchor=(1, 1), pivot=(1, 1)),
+               image(DARK, "Rounded", sliced=True, scale=0.6, hit=False), children=[
+        obj("Icon", rect((-160, 0), (80, 80)), image([0.45, 0.85, 1, 1], "IconDiamond", hit=False, preserve=True)),
+        obj("Balance", rect((30, 0), (300, 100)), text(": 0", 72, "BebasNeue", align="Left"),
+            {"type": "An_Diamond", "fields": {"txtDiamond": "LevelComplete/Wallet/Balance"}}),
+    ])
 
 
 def ui_template():
@@ -218,10 +231,14 @@ def ui_template():
                                               extra={"type": "ButtonFlicker", "fields": {"buttonText": "GameOver/Restart/Label"}}),
                                        menu_button()],
                        components=[{"type": "GameOverScrn", "fields": {"text": "GameOver/Title", "fader": "Fader"}}])
-    # The last level won: the player is asked to rate the game (the store page opens in the browser).
+    # The last level won: the player is asked to rate the game (the store page opens in the browser),
+    # sees the diamond balance, and is offered once more diamonds for a video (the offer then goes).
     complete = screen("LevelComplete", "Streets cleared", "Every street of every map is yours.",
-                      extra_children=[button("Rate", "RATE KERBSIDE", (0, -165), (560, 150), BLUE, "LevelComplete/Rate",
-                                             "btnRate", extra={"type": "Rate_Control"}), menu_button()])
+                      extra_children=[button("Rate", "RATE KERBSIDE", (-310, -165), (560, 150), BLUE, "LevelComplete/Rate",
+                                             "btnRate", extra={"type": "Rate_Control"}),
+                                      button("imgChoe_MoreDiamond", "+10 DIAMONDS", (310, -165), (560, 150), GREEN,
+                                             "LevelComplete/Wallet/Balance", "btn_AddDiamon_Reward_Victory"),
+                                      victory_wallet(), menu_button()])
     fader = obj("Fader", canvas(40), rect(stretch=0), image([0, 0, 0, 0], hit=False), {"type": "UIFader", "fields": {"img": "Fader"}})
     touch = {"template": "UI/TouchScreenControls", "active": False, "overrides": [
         {"path": "PauseButton", "components": [

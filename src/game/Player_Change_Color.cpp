@@ -2,6 +2,7 @@
 
 #include "game/Player_DollEx_Equip.h"
 #include "platform/core/Reflect.h"
+#include "platform/core/World.h"
 #include "platform/render/MeshRenderer.h"
 
 KB_DEFINE_COMPONENT(Player_Change_Color, "Player_Change_Color")
@@ -12,5 +13,7 @@ void Player_Change_Color::describe(kb::TypeBuilder<Player_Change_Color>& t) {
 }
 
 void Player_Change_Color::onFirstFrame() {
-  Player_DollEx_Equip::applyColor(*this, Color_Chosen, bodyMaterial, bodyRender.get());
+  // A look only: drawn from the looks stream, so it leaves the fight's draws as they were.
+  Player_DollEx_Equip::applyColor(*this, Color_Chosen, bodyMaterial, bodyRender.get(),
+                                  &world().looksRandom());
 }

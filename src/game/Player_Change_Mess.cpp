@@ -14,7 +14,8 @@ void Player_Change_Mess::describe(kb::TypeBuilder<Player_Change_Mess>& t) {
 
 void Player_Change_Mess::onFirstFrame() {
   const int n = static_cast<int>(Mesh_Change.size());
-  index = world().random().range(0, n);
+  // A look only: drawn from the looks stream, so it leaves the fight's draws as they were.
+  index = world().looksRandom().range(0, n);
   if (n == 0 || !myMesh) {
     kb::logError("Player_Change_Mess: no shape to draw from ({} shapes) for '{}'", n, object().path());
     return;

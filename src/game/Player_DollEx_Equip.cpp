@@ -46,9 +46,9 @@ kb::SceneObject* Player_DollEx_Equip::attachPiece(kb::Behaviour& owner, int& cho
 }
 
 bool Player_DollEx_Equip::applyColor(kb::Behaviour& owner, int& chosen, const std::vector<kb::Color>& colors,
-                                     kb::MeshRenderer* render) {
+                                     kb::MeshRenderer* render, kb::Random* random) {
   const int n = static_cast<int>(colors.size());
-  if (chosen == -1) chosen = owner.world().random().range(0, n);
+  if (chosen == -1) chosen = (random ? *random : owner.world().random()).range(0, n);
   if (chosen < 0 || chosen >= n || !render) {
     kb::logError("{}: body colour {} of {} cannot be set on '{}'", owner.type().name(), chosen, n,
                  owner.object().path());

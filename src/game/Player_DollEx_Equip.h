@@ -11,7 +11,8 @@
 
 namespace kb {
 class MeshRenderer;
-}
+class Random;
+}  // namespace kb
 
 class Player_DollEx_Equip : public kb::Behaviour {
   KB_COMPONENT(Player_DollEx_Equip, kb::Behaviour)
@@ -38,7 +39,8 @@ class Player_DollEx_Equip : public kb::Behaviour {
   static kb::SceneObject* attachPiece(kb::Behaviour& owner, int& chosen,
                                       const std::vector<kb::Ref<kb::SceneObject>>& pieces,
                                       const kb::Ref<kb::SceneObject>& point, const char* what);
-  /// Sets `render`'s colour to `colors[chosen]` (drawn when -1); false (logged) when out of range.
+  /// Sets `render`'s colour to `colors[chosen]` (drawn when -1, from `random` or else the world's stream);
+  /// false (logged) when out of range.
   static bool applyColor(kb::Behaviour& owner, int& chosen, const std::vector<kb::Color>& colors,
-                         kb::MeshRenderer* render);
+                         kb::MeshRenderer* render, kb::Random* random = nullptr);
 };

@@ -1,8 +1,5 @@
 #include "world/HealthPickup.h"
 
-#include <algorithm>
-#include <cstdint>
-
 #include "combat/GameLinks.h"
 #include "combat/HealthSystem.h"
 #include "platform/core/Log.h"
@@ -25,12 +22,16 @@ void HealthPickup::onLateFrame() {
   if (kb::SceneObject* player = firstPlayerInRange()) AddHealthToPlayer(player);
 }
 
+bool HealthPickup::takes(const kb::SceneObject& player) const {
+  const HealthSystem* h = player.getComponent<HealthSystem>();
+  return !h || !h->isDead();
+}
+
 void HealthPickup::AddHealthToPlayer(kb::SceneObject* player) {
   if (!player || taken()) return;
   if (HealthSystem* h = player->getComponent<HealthSystem>()) {
-    const std::int64_t hp = static_cast<std::int64_t>(h->CurrentHp) + RestoreHP;
-    h->CurrentHp = static_cast<int>(std::clamp<std::int64_t>(hp, 0, std::max(h->MaxHp, 0)));
-    h->SendUpdateEvent();
+    // The same clamped raise and update event, through the health system so the trace sees the heal.
+    h->AddHealth(RestoreHP);
   } else {
     kb::logError("no health system found on GameObject '" + player->name() + "'.");
   }

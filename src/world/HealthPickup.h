@@ -23,4 +23,9 @@ class HealthPickup : public PickupBase {
   void AddHealthToPlayer(kb::SceneObject* player);
   /// Refreshes the players of `instance` and logs them (the revive calls it).
   static void updatePlayer();
+
+ protected:
+  /// A dead fighter lying on the item does not take it: it would heal a body, and the fighter revived
+  /// later would find it gone.
+  bool takes(const kb::SceneObject& player) const override;
 };

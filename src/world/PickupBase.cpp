@@ -26,7 +26,8 @@ kb::SceneObject* PickupBase::firstPlayerInRange() {
   if (m_taken) return nullptr;
   refreshPlayers();
   for (const auto& p : Players)
-    if (kb::SceneObject* player = p.get(); player && distanceTo(*player) < pickUpRange) return player;
+    if (kb::SceneObject* player = p.get(); player && distanceTo(*player) < pickUpRange && takes(*player))
+      return player;
   return nullptr;
 }
 

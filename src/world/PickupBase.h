@@ -28,9 +28,11 @@ class PickupBase : public kb::Behaviour {
  protected:
   /// Distance from `player` to this pickup.
   float distanceTo(const kb::SceneObject& player) const;
-  /// Refreshes the players and returns the first one closer than pickUpRange; nullptr when none is, or
-  /// once the item is taken.
+  /// Refreshes the players and returns the first one closer than pickUpRange that takes(); nullptr when
+  /// none is, or once the item is taken.
   kb::SceneObject* firstPlayerInRange();
+  /// Whether `player` in range takes the item; every player does unless a kind says otherwise.
+  virtual bool takes(const kb::SceneObject& /*player*/) const { return true; }
   /// Clones pickupEffect here, marks the item taken and removes its scene object.
   void consume();
   /// The log lines of updatePlayer: "UpdatePlayer: Players = <object>; " per player.

@@ -147,8 +147,7 @@ TEST_F(LevelCamera, TheLevelsEndInSlowMotionHandsTheNextLevelTheNormalTimeScale)
     SCOPED_TRACE(c.what);
     startLevel("Level1");
     GameManager& gm = *GameManager::instance;
-    gm.activateSlowMotionOnLastHit = true;
-    gm.effectDuration = 1.5f;
+    ASSERT_TRUE(gm.activateSlowMotionOnLastHit) << "as the level ships";
     ASSERT_TRUE(gm.loadNewLevel);
     const std::string next = gm.Name_NextLevel;
     // The wave system runs the sequence when the last wave is cleared.
@@ -168,6 +167,52 @@ TEST_F(LevelCamera, TheLevelsEndInSlowMotionHandsTheNextLevelTheNormalTimeScale)
     EXPECT_EQ(w().sceneName(), next);
     EXPECT_FLOAT_EQ(w().clock().timeScale(), 1.0f);
   }
+}
+
+TEST_F(LevelCamera, EveryLevelEndsInSlowMotionAndTheLastBlowOfLevelOneStartsIt) {
+  std::shared_ptr<LevelData> data = Content::of(w()).loadData<LevelData>("LevelData");
+  ASSERT_TRUE(data);
+  const std::vector<std::string> scenes = data->mapData;
+  for (const std::string& scene : scenes) {
+    SCOPED_TRACE(scene);
+    startLevel(scene.c_str());
+    ASSERT_NE(GameManager::instance.get(), nullptr);
+    EXPECT_TRUE(GameManager::instance->activateSlowMotionOnLastHit);
+    EXPECT_GT(GameManager::instance->effectDuration, 0.0f);
+    EXPECT_NE(GameLinks::onMainCamera<CamSlowMotionDelay>(w()), nullptr) << "the camera that plays it";
+  }
+
+  // Level 1 fought to its end: the blow that clears the last wave slows the game at once, and the
+  // next level loads effectDuration + 2 s of game time later, at the normal time scale.
+  startLevel("Level1");
+  GameManager& gm = *GameManager::instance;
+  const float slow = GameLinks::onMainCamera<CamSlowMotionDelay>(w())->slowMotionTimeScale;
+  const std::string next = gm.Name_NextLevel;
+  const float duration = gm.effectDuration;  // the manager goes with its scene
+  const std::size_t waves = EnemyWaveSystem::instance->EnemyWaves.size();
+  for (std::size_t i = 0; i + 1 < waves; ++i) clearCurrentWave();
+  ASSERT_EQ(eventCount("levelComplete"), 0);
+  clearCurrentWave();  // returns on the frame the last wave is cleared
+  for (int i = 0; i < 3 && eventCount("levelComplete") == 0; ++i) run(1);  // the sequence starts
+  ASSERT_EQ(eventCount("levelComplete"), 1);
+  EXPECT_FLOAT_EQ(w().clock().timeScale(), slow) << "the last blow plays in slow motion";
+  const double completeAt = w().clock().gameTime();
+  for (int i = 0; i < 60 * 20 && w().sceneName() != next; ++i) run(1);
+  ASSERT_EQ(w().sceneName(), next);
+  EXPECT_NEAR(w().clock().gameTime() - completeAt, duration + 2.0, 0.1);
+  EXPECT_FLOAT_EQ(w().clock().timeScale(), 1.0f);
+
+  // The fighter dying in the slow motion (a pit, a last thrown blow) does not leave the game slowed.
+  startLevel("Level1");
+  EnemyWaveSystem::instance->startRoutineOn(GameManager::instance->object(),
+                                            GameManager::instance->LevelComplete());
+  run(2);
+  ASSERT_FLOAT_EQ(w().clock().timeScale(), slow);
+  SceneObject* hero = w().findWithTag("Player");
+  ASSERT_NE(hero, nullptr);
+  hero->getComponent<HealthSystem>()->SubstractHealth(100000);
+  runSeconds(2.0);
+  EXPECT_FLOAT_EQ(w().clock().timeScale(), 1.0f);
 }
 
 }  // namespace

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include "LevelFixture.h"
+#include "game/Player_Change_Color.h"
 #include "game/Player_Change_Mess.h"
 #include "game/Player_DollEx_Equip.h"
+#include "platform/content/Content.h"
 #include "platform/render/MeshRenderer.h"
 #include "testing/HeadlessWorld.h"
 
@@ -69,6 +74,53 @@ TEST_F(Looks, TheBodyShapeIsDrawnFromTheList) {
   step();
   ASSERT_TRUE(m->index == 0 || m->index == 1);
   EXPECT_EQ(m->myMesh->mesh, m->Mesh_Change[static_cast<std::size_t>(m->index)]);
+}
+
+// The enemies of a level, from their shipped templates: each man's torso cut and, for the kinds whose
+// hair is their only hair-coloured part, his hair colour are drawn as he comes in, so a street of
+// one kind does not look cloned.
+class LevelLooks : public test::LevelFixture {};
+
+TEST_F(LevelLooks, EnemiesOfOneKindComeInWithTheirOwnHairAndCut) {
+  ASSERT_TRUE(loadScene(w(), "Level1"));
+  run(3);
+  for (const char* kind : {"Thug", "Runner", "Lug"}) {
+    SCOPED_TRACE(kind);
+    std::vector<SceneObject*> men;
+    for (int i = 0; i < 12; ++i) {
+      SceneObject* e = Content::of(w()).instantiate(std::string("Enemies/") + kind);
+      ASSERT_NE(e, nullptr);
+      e->transform().setPosition(Vec3(-30.0f - 1.5f * float(i), 0, 0));
+      men.push_back(e);
+    }
+    run(1);
+    std::set<MeshKind> cuts;
+    std::set<std::uint32_t> hairs;
+    for (SceneObject* e : men) {
+      auto* cut = e->getComponent<Player_Change_Mess>();
+      ASSERT_NE(cut, nullptr);
+      ASSERT_TRUE(cut->index >= 0 && cut->index < int(cut->Mesh_Change.size()));
+      ASSERT_NE(cut->myMesh.get(), nullptr);
+      EXPECT_EQ(cut->myMesh->mesh, cut->Mesh_Change[std::size_t(cut->index)]) << "the drawn cut is worn";
+      cuts.insert(cut->myMesh->mesh);
+      if (auto* hair = e->getComponent<Player_Change_Color>()) {
+        ASSERT_TRUE(hair->Color_Chosen >= 0 && hair->Color_Chosen < int(hair->bodyMaterial.size()));
+        ASSERT_NE(hair->bodyRender.get(), nullptr);
+        const Color c = hair->bodyRender->color;
+        EXPECT_EQ(c, hair->bodyMaterial[std::size_t(hair->Color_Chosen)]) << "the drawn colour is worn";
+        hairs.insert(std::uint32_t(c.r * 255) << 16 | std::uint32_t(c.g * 255) << 8 |
+                     std::uint32_t(c.b * 255));
+      }
+    }
+    EXPECT_EQ(cuts.size(), 2u) << "twelve men, both cuts";
+    if (std::string(kind) == "Lug")
+      EXPECT_TRUE(hairs.empty()) << "a beard and no hair: no hair colour drawn";
+    else
+      EXPECT_GE(hairs.size(), 2u) << "twelve men, more than one hair colour";
+    for (SceneObject* e : men) w().destroy(*e);
+    run(1);
+  }
+  EXPECT_EQ(logs.countAtLeast(LogLevel::Error), 0) << logs.text();
 }
 
 }  // namespace

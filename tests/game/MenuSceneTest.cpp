@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "audio/SoundManager.h"
 #include "game/An_Diamond.h"
 #include "game/GLOBAL_VALUE.h"
 #include "game/GlobalPlayerData.h"
 #include "game/LevelData.h"
 #include "game/Master.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioEngine.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/content/Content.h"
 #include "platform/content/SceneLoader.h"
 #include "platform/input/InputScript.h"
@@ -15,6 +22,7 @@
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/UiText.h"
 #include "testing/HeadlessWorld.h"
+#include "testing/Taps.h"
 #include "ui/MenuNavigation.h"
 #include "ui/Panel_Fly_Controler.h"
 #include "ui/UICharSelectionPortrait.h"
@@ -226,18 +234,18 @@ TEST_F(MenuScene, KeysAndThePadWalkFromTheTitleThroughTheShopToALevelAndBack) {
 
 TEST_F(MenuScene, TheEndScreensAndThePausePanelsMenuButtonsLeadBackToTheMenu) {
   // The game-over screen's MENU at a frozen end, and the pause panel's once the pause has frozen the game.
-  for (const char* way : {"GameOver", "Pause"}) {
+  for (const char* way : {"GameOver", "LevelComplete", "Pause"}) {
     SCOPED_TRACE(way);
     ASSERT_TRUE(loadScene(w(), "Level1"));
     step(2);
     UIManager* ui = UIManager::instance.get();
     ASSERT_NE(ui, nullptr);
     SceneObject* menuButton = nullptr;
-    if (std::string(way) == "GameOver") {
-      SceneObject* gameOver = ui->GetPanel_by_Name("GameOver");
-      ASSERT_NE(gameOver, nullptr);
-      gameOver->setActive(true);
-      menuButton = gameOver->findChild("Menu");
+    if (std::string(way) != "Pause") {
+      SceneObject* end = ui->GetPanel_by_Name(way);
+      ASSERT_NE(end, nullptr);
+      end->setActive(true);
+      menuButton = end->findChild("Menu");
       w().clock().setTimeScale(0.0f);  // a slow-motion or paused end
     } else {
       Panel_Fly_Controler* panels = Panel_Fly_Controler::instance.get();
@@ -250,7 +258,14 @@ TEST_F(MenuScene, TheEndScreensAndThePausePanelsMenuButtonsLeadBackToTheMenu) {
     }
     ASSERT_NE(menuButton, nullptr);
     ASSERT_TRUE(menuButton->activeInHierarchy());
+    w().trace().setEnabled(true);
+    w().trace().frameEntries().clear();
     menuButton->getComponent<UiButton>()->Click();
+    int asked = 0;
+    for (const TraceEntry& e : w().trace().frameEntries()) asked += e.key == "interstitialRequested";
+    w().trace().setEnabled(false);
+    // Quitting a level half-fought asks for a (paced) interstitial; the end screens asked already.
+    EXPECT_EQ(asked, std::string(way) == "Pause" ? 1 : 0);
     simulate(0.4);
     step();
     EXPECT_EQ(activeSceneName(w()), "Menu");
@@ -265,6 +280,33 @@ TEST_F(MenuScene, TheEndScreensAndThePausePanelsMenuButtonsLeadBackToTheMenu) {
     EXPECT_TRUE(menu->GetPanel_by_Name("Title")->activeSelf());
   }
   EXPECT_EQ(logs.countAtLeast(LogLevel::Error), 0) << logs.text();
+}
+
+TEST_F(MenuScene, TheSettingsButtonAndTheShopsContinuePlayTheirInterfaceSounds) {
+  ASSERT_TRUE(loadBuildIndex(w(), 1));
+  step(2);
+  ASSERT_EQ(activeSceneName(w()), "Menu");
+  SoundManager* sounds = SoundManager::instance.get();
+  ASSERT_TRUE(sounds && sounds->VoiceSource);
+  AudioSource& voice = *sounds->VoiceSource.get();
+  AudioEngine& engine = w().requireSystem<AudioSystem>().engine();
+  const auto lastSound = [&]() -> std::string {
+    if (voice.oneShotVoices().empty()) return "<none>";
+    auto clip = engine.clip(voice.oneShotVoices().back());
+    return clip ? std::filesystem::path(clip->name()).filename().string() : "<no clip>";
+  };
+  SceneObject* settings = w().findObject("SettingsButton");
+  ASSERT_NE(settings, nullptr);
+  settings->getComponent<UiButton>()->Click();
+  step();
+  EXPECT_EQ(lastSound(), "Tab.ogg");
+  UIManager::instance.get()->ShowMenu("CharacterSelection", true);
+  step(2);
+  SceneObject* next = test::findPath(w(), "Menu/CharacterSelection/Continue");
+  ASSERT_NE(next, nullptr);
+  next->getComponent<UiButton>()->Click();
+  step();
+  EXPECT_EQ(lastSound(), "CharSelect.ogg");
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 #include "game/ReMote_Constants.h"
 #include "platform/content/Content.h"
 #include "platform/content/SceneLoader.h"
+#include "platform/input/InputSystem.h"
 #include "platform/store/SettingsStore.h"
 #include "testing/HeadlessWorld.h"
+#include "testing/Taps.h"
 
 using namespace kb;
 
@@ -40,6 +42,28 @@ TEST_F(StartupScene, WaitsFiveGameSecondsWritesItsFlagAndLoadsTheMenu) {
   EXPECT_EQ(activeSceneBuildIndex(w()), 1);
   EXPECT_EQ(w().findComponent<ReMote_Constants>(), nullptr);
   EXPECT_EQ(logs.countAtLeast(LogLevel::Warning), 0) << logs.text();
+}
+
+TEST_F(StartupScene, ATapSkipsTheWaitRecordsTheFlagAndLoadsTheMenuOnce) {
+  w().requireSystem<InputSystem>();  // as the game's runner has it
+  // Early in the wait, and on the last frame before the wait would end by itself.
+  for (double after : {1.0, 5.0 - 1.0 / 60.0}) {
+    SCOPED_TRACE(after);
+    SettingsStore::shared().deleteAll();
+    logs.clear();
+    ASSERT_TRUE(loadBuildIndex(w(), 0));
+    step();
+    ASSERT_EQ(activeSceneName(w()), "Startup");
+    simulate(after - 1.0 / 60.0);
+    ASSERT_EQ(activeSceneName(w()), "Startup");
+    ASSERT_TRUE(test::queueTap(w(), w().findObject("Skip")));
+    step(2);
+    EXPECT_EQ(activeSceneName(w()), "Menu");
+    EXPECT_EQ(SettingsStore::shared().getInt("isRemote_Enable", -1), 0) << "recorded as by the wait";
+    simulate(5.0);
+    EXPECT_EQ(activeSceneName(w()), "Menu") << "no second load";
+    EXPECT_EQ(logs.countAtLeast(LogLevel::Warning), 0) << logs.text();
+  }
 }
 
 TEST_F(StartupScene, AnEnabledFlagIsStoredAsOneAndPausedTimeDoesNotCount) {

@@ -11,8 +11,10 @@
 
 #include "bot/FighterBot.h"
 #include "combat/HealthSystem.h"
+#include "enemies/EnemyWaveSystem.h"
 #include "game/An_Diamond.h"
 #include "game/GLOBAL_VALUE.h"
+#include "game/GameManager.h"
 #include "game/LevelData.h"
 #include "game/LevelFixture.h"
 #include "platform/ads/HouseAds.h"
@@ -288,6 +290,38 @@ TEST_F(WholeGame, ACorruptStoreFileOnStartUpNeverCrashesTheGame) {
   ASSERT_NE(levelButton(1), nullptr);
   EXPECT_TRUE(levelButton(1)->object().getComponent<UILevelbutton>()->isEnable)
       << "the first level is always playable";
+}
+
+TEST_F(WholeGame, TheVictoryScreenShowsTheBalanceAndOffersMoreDiamondsOnce) {
+  auto data = Content::of(w()).loadData<LevelData>("LevelData");
+  ASSERT_TRUE(data && data->activeReskinJob());
+  const int last = data->activeReskinJob()->myReskin_Job_Setting.NumberLevel;
+  const std::string* scene = data->levelSceneName(last);
+  ASSERT_NE(scene, nullptr);
+  GLOBAL_VALUE::currentLevel(last);
+  GLOBAL_VALUE::levelReach(last);
+  GLOBAL_VALUE::Diamond(7);
+  ASSERT_TRUE(loadScene(w(), *scene));
+  run(3);
+  GameManager* gm = GameManager::instance.get();
+  ASSERT_NE(gm, nullptr);
+  ASSERT_FALSE(gm->loadNewLevel) << "the last level";
+  // What the wave system does when the last wave is cleared.
+  EnemyWaveSystem::instance->startRoutineOn(gm->object(), gm->LevelComplete());
+  for (int frame = 0; frame < 60 * 10 && eventCount("finalMenu") == 0; ++frame) run(1);
+  ASSERT_EQ(eventValues("finalMenu"), (std::vector<std::string>{"LevelComplete"}));
+  runSeconds(1.5);  // the screen's fade
+  ASSERT_TRUE(showing("LevelComplete"));
+  EXPECT_EQ(textOf("UI/LevelComplete/Wallet/Balance"), An_Diamond::labelFor(7));
+  SceneObject* offer = test::findPath(w(), "UI/LevelComplete/imgChoe_MoreDiamond");
+  ASSERT_NE(offer, nullptr);
+  ASSERT_TRUE(offer->activeInHierarchy());
+  tap(offer, 7.5);  // the house video plays to its end, the diamonds come 0.9 s later
+  EXPECT_FALSE(offer->activeSelf()) << "taken once per victory screen";
+  EXPECT_EQ(GLOBAL_VALUE::Diamond(), 7 + GLOBAL_VALUE::DiamondReward);
+  EXPECT_EQ(textOf("UI/LevelComplete/Wallet/Balance"), An_Diamond::labelFor(7 + GLOBAL_VALUE::DiamondReward));
+  EXPECT_EQ(GLOBAL_VALUE::currentLevel(), last) << "the victory changes no level";
+  EXPECT_EQ(logs.countAtLeast(LogLevel::Error), 0) << logs.text();
 }
 
 }  // namespace

@@ -143,6 +143,8 @@ int run(const RunOptions& opt) {
   for (auto& hook : RunHooks::onWorldCreated())
     if (!hook(world, opt)) return 1;
 
+  // Headless, a run goes as fast as the machine allows: repeated log lines fold by the run's own seconds.
+  if (opt.headless) setLogTime(0.0);
   if (!opt.scene.empty()) {
     if (!SceneCatalog::load(world, opt.scene)) return 2;
   } else if (opt.buildIndex >= 0) {
@@ -167,6 +169,7 @@ int run(const RunOptions& opt) {
       last = now;
       if (frame == 0) dt = World::kHeadlessFrame;
     }
+    if (opt.headless) setLogTime(toSeconds(ran));
     world.runFrame(dt);
     ran += dt;
     bool goOn = true;
@@ -180,6 +183,7 @@ int run(const RunOptions& opt) {
     }
   }
   for (auto& hook : RunHooks::onRunEnd()) hook(world);
+  useSteadyLogClock();
   int status = scriptSystem->errors() > 0 ? 1 : 0;
   if (recordAudio && !writeAudioOut(world, opt.audioOutPath)) status = 1;
   // A run stopped by --seconds (or by the window) has no frame number to wait for, and one stopped

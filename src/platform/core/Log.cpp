@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
@@ -16,15 +17,16 @@ namespace kb {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto kRepeatWindow = std::chrono::seconds(1);
+constexpr double kRepeatWindow = 1.0;  // seconds
 // Distinct lines tracked for repeats; a flood of distinct lines flushes the table instead of growing it.
 constexpr std::size_t kMaxTrackedLines = 512;
 constexpr const char* kLogFileName = "kerbside.log";
 
 struct Repeat {
-  Clock::time_point shown;
+  double shown = 0.0;  ///< when the line was last written as itself
+  double last = 0.0;   ///< when the latest held-back repeat came
   LogLevel level = LogLevel::Info;
-  int more = 0;  ///< repeats held back since `shown`
+  int more = 0;  ///< repeats held back since `shown`; none of them has been written
 };
 
 struct LogState {
@@ -38,7 +40,9 @@ struct LogState {
   bool fileFull = false;
   Clock::time_point fileOpened;
   std::unordered_map<std::string, Repeat> repeats;
-  Clock::time_point lastSweep;
+  double lastSweep = 0.0;
+  bool externalClock = false;
+  double externalNow = 0.0;
 };
 
 LogState& state() {
@@ -99,22 +103,32 @@ void emit(LogState& s, LogLevel level, std::string_view text) {
   writeFileLine(s, level, text);
 }
 
-std::string withRepeats(std::string_view text, int more, Clock::duration over) {
-  return fmt::format("{} [{} more like this in {:.1f} s]", text, more,
-                     std::chrono::duration<double>(over).count());
+// Seconds on the folding clock: the steady clock, or the time a headless run has set.
+double foldNow(const LogState& s) {
+  if (s.externalClock) return s.externalNow;
+  return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+}
+
+// True once `since` lies a whole window back. A clock that went back (a new run's time) ends the window.
+bool windowOver(double now, double since) { return now < since || now - since >= kRepeatWindow; }
+
+// The held-back repeats of a line: exactly `more` occurrences, none of them written before.
+void emitRepeats(LogState& s, const std::string& text, const Repeat& r) {
+  if (r.more <= 0) return;
+  emit(s, r.level,
+       fmt::format("{} [{} more like this in {:.1f} s]", text, r.more, std::max(0.0, r.last - r.shown)));
 }
 
 // Reports the held-back repeats of lines whose window has passed (all of them when `all`) and forgets
 // those lines.
-void sweepRepeats(LogState& s, Clock::time_point now, bool all) {
+void sweepRepeats(LogState& s, double now, bool all) {
   s.lastSweep = now;
   for (auto it = s.repeats.begin(); it != s.repeats.end();) {
-    if (!all && now - it->second.shown < kRepeatWindow) {
+    if (!all && !windowOver(now, it->second.shown)) {
       ++it;
       continue;
     }
-    if (it->second.more > 0)
-      emit(s, it->second.level, withRepeats(it->first, it->second.more, now - it->second.shown));
+    emitRepeats(s, it->first, it->second);
     it = s.repeats.erase(it);
   }
 }
@@ -125,20 +139,36 @@ void log(LogLevel level, std::string_view text) {
   auto& s = state();
   for (LogCapture* c : s.captures) c->m_lines.push_back({level, std::string(text)});
   if (!s.echo && !s.file) return;
-  const Clock::time_point now = Clock::now();
-  if (now - s.lastSweep >= kRepeatWindow) sweepRepeats(s, now, false);
+  const double now = foldNow(s);
+  if (windowOver(now, s.lastSweep)) sweepRepeats(s, now, false);
   std::string key(text);
   auto it = s.repeats.find(key);
-  if (it != s.repeats.end() && now - it->second.shown < kRepeatWindow) {
+  if (it != s.repeats.end() && !windowOver(now, it->second.shown)) {
     ++it->second.more;
+    it->second.last = now;
     return;
   }
-  if (it != s.repeats.end() && it->second.more > 0)
-    emit(s, level, withRepeats(text, it->second.more, now - it->second.shown));
-  else
-    emit(s, level, text);
+  // The count comes first and covers only the held-back repeats; this one is written as itself.
+  if (it != s.repeats.end()) emitRepeats(s, it->first, it->second);
+  emit(s, level, text);
   if (s.repeats.size() >= kMaxTrackedLines) sweepRepeats(s, now, true);
-  s.repeats[std::move(key)] = Repeat{now, level, 0};
+  s.repeats[std::move(key)] = Repeat{now, now, level, 0};
+}
+
+void setLogTime(double seconds) {
+  if (!std::isfinite(seconds)) return;  // a broken clock keeps the last good time
+  auto& s = state();
+  // Times of the two clocks do not compare: what is held back under one is reported before the switch.
+  if (!s.externalClock) sweepRepeats(s, foldNow(s), true);
+  s.externalClock = true;
+  s.externalNow = seconds;
+}
+
+void useSteadyLogClock() {
+  auto& s = state();
+  if (!s.externalClock) return;
+  sweepRepeats(s, s.externalNow, true);
+  s.externalClock = false;
 }
 
 void setLogEcho(bool on) { state().echo = on; }
@@ -189,7 +219,7 @@ std::string openLogFile(const std::filesystem::path& directory) {
 
 void closeLogFile() {
   auto& s = state();
-  sweepRepeats(s, Clock::now(), true);
+  sweepRepeats(s, foldNow(s), true);
   if (!s.file) return;
   std::fclose(s.file);
   s.file = nullptr;

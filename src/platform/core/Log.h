@@ -17,9 +17,20 @@ enum class LogLevel { Info, Warning, Error };
 
 /// Writes one line. The text is written exactly as given (no prefix is added to the text itself).
 /// Captures get every line. The terminal and the log file get a line repeated within a second of its
-/// last showing only once: the repeats are counted and reported with its next showing, or when the
-/// flood stops ("... [41 more like this in 1.0 s]").
+/// last showing only once: the repeats held back are counted and, once the second is over (at the
+/// line's next showing, at a later line, or when the file closes), reported on a line of their own
+/// just before the next showing ("... [41 more like this in 0.7 s]": exactly 41 occurrences that were
+/// not written, the time between the shown one and the last of them). The second is on the folding
+/// clock: the steady clock, or the time given to setLogTime.
 void log(LogLevel level, std::string_view text);
+
+/// Folds repeats by `seconds` of a clock the caller advances instead of the steady clock: a headless
+/// run gives the time it has simulated, so repeats fold by the game's seconds however fast the machine
+/// runs them. Repeats held back under the steady clock are reported first. A time earlier than the
+/// last one (a new run) ends every running second.
+void setLogTime(double seconds);
+/// Back to the steady clock (repeats held back are reported first). Nothing when it is in use.
+void useSteadyLogClock();
 
 inline void logInfo(std::string_view text) { log(LogLevel::Info, text); }
 inline void logWarning(std::string_view text) { log(LogLevel::Warning, text); }

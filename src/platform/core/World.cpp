@@ -11,7 +11,11 @@
 
 namespace kb {
 
-World::World(WorldConfig config) : m_config(config), m_random(config.seed), m_routines(m_clock) {
+World::World(WorldConfig config)
+    : m_config(config),
+      m_random(config.seed),
+      m_looksRandom(config.seed ^ 0x9E3779B97F4A7C15ull),
+      m_routines(m_clock) {
   m_previous = s_current;
   s_current = this;
 }

@@ -58,6 +58,9 @@ class World {
   GameClock& clock() { return m_clock; }
   const GameClock& clock() const { return m_clock; }
   Random& random() { return m_random; }
+  /// A second stream, seeded from the same seed, for draws that only change how things look: a look
+  /// added to the content then does not reshuffle the draws of the fight.
+  Random& looksRandom() { return m_looksRandom; }
   LayerTable& layers() { return m_layers; }
   RoutineScheduler& routines() { return m_routines; }
   Trace& trace() { return m_trace; }
@@ -181,6 +184,7 @@ class World {
   WorldConfig m_config;
   GameClock m_clock;
   Random m_random;
+  Random m_looksRandom;
   LayerTable m_layers;
   RoutineScheduler m_routines;
   Trace m_trace;

@@ -43,6 +43,10 @@ bool PhysicsLayers::loadText(std::string_view text, std::string_view source) {
     contentError(source, "/ignoredPairs", "must be an array; the current layers are kept");
     return false;
   }
+  if (doc.contains("staticOnly") && !doc["staticOnly"].is_array()) {
+    contentError(source, "/staticOnly", "must be an array of layer names; the current layers are kept");
+    return false;
+  }
 
   PhysicsLayers table;
   table.m_names[0].clear();
@@ -102,6 +106,18 @@ bool PhysicsLayers::loadText(std::string_view text, std::string_view source) {
       if (ab[0] >= 0 && ab[1] >= 0) table.setCollides(ab[0], ab[1], false);
     }
   }
+  if (doc.contains("staticOnly")) {
+    const json& names = doc["staticOnly"];
+    for (size_t i = 0; i < names.size(); ++i) {
+      const std::string at = "/staticOnly/" + std::to_string(i);
+      const int layer = names[i].is_string() ? table.find(names[i].get<std::string>()) : -1;
+      if (layer < 0) {
+        contentError(source, at, "must name a layer of the table; the entry is skipped");
+        continue;
+      }
+      table.setStaticOnly(layer, true);
+    }
+  }
   *this = table;
   return true;
 }
@@ -136,6 +152,20 @@ uint32_t PhysicsLayers::collisionMask(int layer) const {
 }
 
 bool PhysicsLayers::collides(int a, int b) const { return (collisionMask(a) & bit(b)) != 0; }
+
+void PhysicsLayers::setStaticOnly(int layer, bool staticOnly) {
+  if (layer < 0 || layer >= kCount) {
+    logError("PHYSICS: setStaticOnly({}) is outside 0..31, ignored", layer);
+    return;
+  }
+  m_staticOnly = staticOnly ? (m_staticOnly | bit(layer)) : (m_staticOnly & ~bit(layer));
+}
+
+int PhysicsLayers::find(std::string_view name) const {
+  for (int i = 0; i < kCount && !name.empty(); ++i)
+    if (m_names[i] == name) return i;
+  return -1;
+}
 
 void PhysicsLayers::setCollides(int a, int b, bool collide) {
   if (a < 0 || a >= kCount || b < 0 || b >= kCount) {

@@ -12,9 +12,12 @@ namespace kb {
 /// Layer names and the collision matrix. Authored in `content/physics/layers.json`:
 ///
 ///     { "layers": [ { "index": 0, "name": "Default" }, ... ],
-///       "ignoredPairs": [ ["Enemy", "Enemy"], ... ] }
+///       "ignoredPairs": [ ["Enemy", "Enemy"], ... ],
+///       "staticOnly": [ "Item" ] }
 ///
 /// Every pair of layers collides unless it is listed in `ignoredPairs`. Unlisted indices have no name.
+/// A body on a `staticOnly` layer collides only with static and kinematic bodies: it rests on the
+/// ground and against walls, and no moving body, whatever its layer, pushes it or is pushed by it.
 /// The matrix also filters queries' neighbours for triggers; query masks are chosen by the caller.
 class PhysicsLayers {
  public:
@@ -45,13 +48,21 @@ class PhysicsLayers {
   bool collides(int a, int b) const;
   /// Sets both (a, b) and (b, a). Out-of-range indices log and change nothing.
   void setCollides(int a, int b, bool collide);
+  /// Layers whose moving bodies touch no other moving body, as a mask.
+  uint32_t staticOnlyMask() const { return m_staticOnly; }
+  /// Out-of-range indices log and change nothing.
+  void setStaticOnly(int layer, bool staticOnly);
 
   /// Bit of a layer index (0 for an out-of-range index).
   static uint32_t bit(int layer) { return layer >= 0 && layer < kCount ? (1u << layer) : 0u; }
 
  private:
+  /// Index of the named layer, or -1, without a log line.
+  int find(std::string_view name) const;
+
   std::array<std::string, kCount> m_names;
   std::array<uint32_t, kCount> m_matrix;
+  uint32_t m_staticOnly = 0;
 };
 
 }  // namespace kb

@@ -47,10 +47,17 @@ bool LayerPairFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphase
   }
   const auto* oa = static_cast<const btCollisionObject*>(a->m_clientObject);
   const auto* ob = static_cast<const btCollisionObject*>(b->m_clientObject);
-  return !(oa->isStaticOrKinematicObject() && ob->isStaticOrKinematicObject());
+  const bool aMoves = !oa->isStaticOrKinematicObject(), bMoves = !ob->isStaticOrKinematicObject();
+  if (!aMoves && !bMoves) return false;
+  if (aMoves && bMoves && layers) {
+    const auto groups = std::bit_cast<uint32_t>(a->m_collisionFilterGroup | b->m_collisionFilterGroup);
+    if (groups & layers->staticOnlyMask()) return false;
+  }
+  return true;
 }
 
 PhysicsWorld::Impl::Impl(const PhysicsLayers& layerTable) : layers(layerTable) {
+  pairFilter.layers = &layers;
   world.setGravity(toBt(gravity));
   world.getPairCache()->setOverlapFilterCallback(&pairFilter);
   dispatcher.registerCollisionCreateFunc(CAPSULE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &capsuleBox);

@@ -32,7 +32,9 @@ struct KinematicMotion final : btMotionState {
 
 /// Broadphase pairs only between colliding layers (group = layer bit, mask = matrix row) and only when a
 /// dynamic body takes part: static/kinematic pairs never need the narrowphase; triggers are queried.
+/// Two dynamic bodies do not pair when either is on a static-only layer.
 struct LayerPairFilter final : btOverlapFilterCallback {
+  const PhysicsLayers* layers = nullptr;
   bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
 };
 

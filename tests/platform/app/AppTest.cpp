@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -187,6 +188,44 @@ TEST(Runner, ScriptCommandsRunAtTheirTimeAndQuitEndsTheRun) {
   EXPECT_NE(t.find("[\"Walker0.bumps\",5]"), std::string::npos);
   std::size_t lines = std::count(t.begin(), t.end(), '\n');
   EXPECT_EQ(lines, 61u) << "quit at 1.0 s ends the run after that frame";
+}
+
+TEST(Runner, AHeadlessRunFoldsRepeatedLogLinesByItsOwnSecondsWithExactCounts) {
+  setLogEcho(false);
+  auto script = tempPath("fold.txt");
+  const auto logDir = tempPath("fold-log");
+  std::filesystem::remove_all(logDir);
+  {
+    // Ten lines a second for six seconds of the run, which takes far less of the machine's time.
+    std::ofstream out(script);
+    for (int i = 0; i < 60; ++i) out << (0.05 + 0.1 * i) << " log BOT: still looking for a target\n";
+    out << "6.5 quit\n";
+  }
+  ASSERT_EQ(openLogFile(logDir), "");
+  RunOptions opt;
+  opt.headless = true;
+  opt.seconds = 10;
+  opt.scene = "Smoke";
+  opt.scriptPath = script.string();
+  EXPECT_EQ(run(opt), 0);
+  closeLogFile();
+  const std::string file = readFile(logDir / "kerbside.log");
+  std::filesystem::remove_all(logDir);
+  const std::string line = "BOT: still looking for a target";
+  int shown = 0, folded = 0;
+  for (std::size_t at = file.find(line); at != std::string::npos; at = file.find(line, at + 1)) {
+    const std::size_t end = file.find('\n', at);
+    const std::string rest = file.substr(at + line.size(), end - at - line.size());
+    int more = 0;
+    if (rest.empty())
+      ++shown;
+    else if (std::sscanf(rest.c_str(), " [%d more like this in", &more) == 1)
+      folded += more;
+    else
+      ADD_FAILURE() << rest;
+  }
+  EXPECT_EQ(shown, 6) << "once a second of the run\n" << file;
+  EXPECT_EQ(shown + folded, 60) << "every line accounted for\n" << file;
 }
 
 }  // namespace

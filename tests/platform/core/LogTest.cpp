@@ -188,3 +188,63 @@ TEST(Log, ALineRepeatedEveryFrameIsWrittenOnceWithACountButCapturedEveryTime) {
   EXPECT_NE(file.find("non-finite velocity [986 more like this in"), std::string::npos) << file;
   EXPECT_EQ(countOf(file, "a different line"), 1) << file;
 }
+
+namespace {
+
+// Occurrences of `line` the file stands for: each plain showing is one, each fold line its count.
+int occurrencesWritten(const std::string& file, const std::string& line) {
+  int total = 0;
+  std::size_t at = 0;
+  while ((at = file.find(line, at)) != std::string::npos) {
+    const std::size_t end = file.find('\n', at);
+    const std::string rest = file.substr(at + line.size(), end - at - line.size());
+    at = end;
+    if (rest.empty()) {
+      ++total;
+    } else {
+      int more = 0;
+      EXPECT_EQ(std::sscanf(rest.c_str(), " [%d more like this in", &more), 1) << rest;
+      total += more;
+    }
+  }
+  return total;
+}
+
+}  // namespace
+
+TEST(Log, RepeatsFoldByTheGivenClockAndTheFileAccountsForEveryOccurrence) {
+  struct Case {
+    const char* what;
+    int frames;          // one line a frame
+    double perSecond;    // frames a second on the given clock
+    int expectShowings;  // the line written as itself
+  } cases[] = {
+      {"ten game seconds at 60 frames a second, run in a moment", 600, 60.0, 10},
+      {"a slow frame after each: every line shows", 5, 0.5, 5},
+      {"just under one game second", 60, 60.0, 1},
+  };
+  for (const Case& c : cases) {
+    TempLogDir dir;
+    ASSERT_EQ(openLogFile(dir.path), "");
+    for (int frame = 0; frame < c.frames; ++frame) {
+      setLogTime(frame / c.perSecond);
+      logWarning("ENEMY: Thug has no target");
+    }
+    useSteadyLogClock();
+    closeLogFile();
+    const std::string file = readAll(dir.path / "kerbside.log");
+    EXPECT_EQ(occurrencesWritten(file, "ENEMY: Thug has no target"), c.frames) << c.what << "\n" << file;
+    EXPECT_EQ(countOf(file, "ENEMY: Thug has no target\n"), c.expectShowings) << c.what << "\n" << file;
+  }
+
+  // A new run's clock starting again at 0 does not hold its lines back behind the old run's second.
+  TempLogDir dir;
+  ASSERT_EQ(openLogFile(dir.path), "");
+  setLogTime(50.0);
+  logWarning("first run");
+  setLogTime(0.0);
+  logWarning("first run");
+  useSteadyLogClock();
+  closeLogFile();
+  EXPECT_EQ(countOf(readAll(dir.path / "kerbside.log"), "first run\n"), 2);
+}

@@ -233,6 +233,51 @@ TEST_F(PhysicsScene, LayerChangeAndDisabledGroundChangeCollisionsAtTheNextStep) 
   EXPECT_LT(other.transform().position().y, -0.5f);
 }
 
+TEST_F(PhysicsScene, AStaticOnlyLayerRestsOnTheGroundAndAgainstWallsButNoMovingBodyPushesIt) {
+  PhysicsLayers layers;
+  ASSERT_TRUE(layers.loadText(R"({"layers": [{"index": 0, "name": "Default"}, {"index": 12, "name": "Item"}],
+                                  "staticOnly": ["Item"]})",
+                              "test"));
+  physics().setLayers(layers);
+  ground();
+  box("Wall", Vec3(-3.5f, 1, 0), Vec3(1, 2, 8));
+  // A walking body on Default (where dead units go) passes right through the item's place.
+  SceneObject& body = character("Body", Vec3(3, 0, 0));
+  body.addComponent<Walker>()->speed = Vec3(-2, 0, 0);
+  SceneObject& item = spawn("Item");
+  item.setLayer(12);
+  item.transform().setPosition(Vec3(0, 1, 0));
+  item.addComponent<RigidBody>();
+  item.addComponent<SphereCollider>()->radius = 0.25f;
+  // A second item on Default is shoved along: the same walk does push what is not static-only.
+  SceneObject& crate = spawn("Crate");
+  crate.transform().setPosition(Vec3(0, 0.25f, 2));
+  crate.addComponent<RigidBody>();
+  crate.addComponent<SphereCollider>()->radius = 0.25f;
+  SceneObject& pusher = character("Pusher", Vec3(3, 0, 2));
+  pusher.addComponent<Walker>()->speed = Vec3(-2, 0, 0);
+
+  simulate(3.0);
+  EXPECT_NEAR(item.transform().position().y, 0.25f, 0.01f) << "rests on the ground";
+  EXPECT_NEAR(item.transform().position().x, 0.0f, 0.01f) << "the body walked through without moving it";
+  EXPECT_LT(body.transform().position().x, -1.5f) << "and the body was not stopped by it";
+  EXPECT_LT(crate.transform().position().x, -0.5f) << "a body on another layer is pushed";
+
+  // Thrown at the wall, the item stops against it.
+  item.getComponent<RigidBody>()->setVelocity(Vec3(-6, 0, 0));
+  simulate(2.0);
+  EXPECT_GT(item.transform().position().x, -3.1f) << "static walls still stop it";
+  EXPECT_NEAR(item.transform().position().y, 0.25f, 0.05f);
+
+  LogCapture log;
+  PhysicsLayers bad;
+  EXPECT_TRUE(
+      bad.loadText(R"({"layers": [{"index": 1, "name": "A"}], "staticOnly": ["Zed", 3, "A"]})", "bad.json"));
+  EXPECT_EQ(log.count("CONTENT: bad.json at /staticOnly/"), 2) << log.text();
+  EXPECT_EQ(bad.staticOnlyMask(), 1u << 1);
+  EXPECT_FALSE(bad.loadText(R"({"layers": [], "staticOnly": "A"})", "bad.json"));
+}
+
 TEST_F(PhysicsScene, DestroyedObjectsNeverAppear) {
   SceneObject& a = box("A", Vec3(0), Vec3(1));
   SceneObject& b = box("B", Vec3(0.5f, 0, 0), Vec3(1));
