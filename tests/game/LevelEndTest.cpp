@@ -155,7 +155,7 @@ TEST_F(LevelEnd, ADeathWhileTheWonLevelCompletesIsNoGameOver) {
   EXPECT_FALSE(GameManager::instance->isGameover);
   EXPECT_EQ(eventCount("gameOver"), 0);
   EXPECT_EQ(eventCount("reviveOffered"), 0);
-  runSeconds(2.0);
+  runSeconds(3.0 + GameManager::instance->effectDuration);  // the shipped levels end in slow motion
   EXPECT_EQ(GLOBAL_VALUE::currentLevel(), 2);
   EXPECT_EQ(w().sceneName(), "Level2");
   EXPECT_EQ(eventCount("finalMenu"), 0);
@@ -181,7 +181,7 @@ TEST_F(LevelEnd, AFallIntoAPitAfterTheWinGoesOnToTheNextLevel) {
   fighter()->transform().setPosition(pit->transform().position());
   run(3);
   EXPECT_EQ(eventCount("killBox"), 1);
-  runSeconds(2.0);
+  runSeconds(3.0 + gm->effectDuration);
   EXPECT_EQ(GLOBAL_VALUE::currentLevel(), level + 1);
   EXPECT_EQ(w().sceneName(), next) << "the won level does not start again";
 }
