@@ -99,5 +99,11 @@ used="$(data_of_game)"
 [ -d "$used" ] || fail "failing run: data directory '$used' was removed"
 grep -q "kept in $used" "$work/out" || fail "failing run: the kept directory is not named: $(cat "$work/out")"
 
+# A run stopped with Ctrl-C (status 130) leaves nothing behind.
+play KB_STUB_EXIT=130 -- --headless --level 1 --bot
+used="$(data_of_game)"
+[ "$rc" -eq 130 ] || fail "interrupted run: tools/play exited $rc, expected 130"
+[ ! -e "$used" ] || fail "interrupted run: data directory $used left behind"
+
 [ "$failures" -eq 0 ] || exit 1
 echo "play-test: passed"
