@@ -39,8 +39,8 @@ struct Folder {
     std::string objects;
     for (int i = 0; i < 100; ++i) {
       const std::string n = "Obj" + std::to_string(i);
-      objects += (i ? "," : "") + std::string(R"({"name": ")") + n + R"(", "position": [)" +
-                 std::to_string(i) +
+      if (i) objects += ',';
+      objects += std::string(R"({"name": ")") + n + R"(", "position": [)" + std::to_string(i) +
                  R"(, 0, 0], "components": [{"type": "BenchProbe", "fields": {"hp": 5, "label": ")" + n +
                  R"(", "numbers": [1, 2, 3], "target": ")" + n + R"(/A/A1"}}], "children": [
                    {"name": "A", "components": [{"type": "BenchProbe", "fields": {"target": ")" +
@@ -53,9 +53,11 @@ struct Folder {
     std::ofstream(root / "scenes/Big.json") << R"({"objects": [)" << objects << "]}";
     // A 30-object template: a root with 29 descendants, each referring to its parent.
     std::string kids;
-    for (int i = 0; i < 29; ++i)
-      kids += (i ? "," : "") + std::string(R"({"name": "P)") + std::to_string(i) +
+    for (int i = 0; i < 29; ++i) {
+      if (i) kids += ',';
+      kids += std::string(R"({"name": "P)") + std::to_string(i) +
               R"(", "components": [{"type": "BenchProbe", "fields": {"target": ".", "numbers": [1, 2]}}]})";
+    }
     std::ofstream(root / "templates/Thirty.json")
         << R"({"components": [{"type": "BenchProbe", "fields": {"target": "P3"}}], "children": [)" << kids
         << "]}";

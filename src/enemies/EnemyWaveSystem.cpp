@@ -78,7 +78,11 @@ void EnemyWaveSystem::AutoGet_EnemyWaves() {
     EnemyWaves.back().AreaCollider = child.getComponent<kb::BoxCollider>();
     if (i + 1 < n) {
       EnemyWaves.emplace_back();
-      EnemyWaves.back().WaveName += " " + std::to_string(EnemyWaves.size());
+      // Appended piece by piece: `" " + std::to_string(...)` makes GCC 12 at -O3 warn falsely
+      // (-Wrestrict / -Wstringop-overflow inside the inlined string code).
+      std::string& name = EnemyWaves.back().WaveName;
+      name += ' ';
+      name += std::to_string(EnemyWaves.size());
     }
   }
 }

@@ -23,7 +23,8 @@ void LevelData::describe(kb::TypeBuilder<LevelData>& t) {
 void LevelData::onEnable() {
   strTabsName = {"Game", "Player", "Enemy", "EnemyGroup", "Map", "Music"};
   strGameName.clear();
-  for (int i = 1; i <= 15; ++i) strGameName.push_back("G" + std::to_string(i));
+  // Not `"G" + std::to_string(i)`: GCC 12 at -O3 warns falsely on a literal plus a temporary string.
+  for (int i = 1; i <= 15; ++i) strGameName.push_back(std::string("G").append(std::to_string(i)));
   if (variantOverride >= 0) gameSelect = variantOverride;
 }
 

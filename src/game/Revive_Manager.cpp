@@ -56,9 +56,12 @@ void Revive_Manager::onFirstFrame() {
 }
 
 kb::Routine Revive_Manager::Check_PlayerPos() {
-  co_await kb::seconds(2.0f);
-  _Check_PlayerPos();
-  startRoutine(Check_PlayerPos());
+  // Every 2 s for the whole level, as a loop: a routine that started a fresh copy of itself read to
+  // clang as endless recursion.
+  for (;;) {
+    co_await kb::seconds(2.0f);
+    _Check_PlayerPos();
+  }
 }
 
 void Revive_Manager::_Check_PlayerPos() {

@@ -12,7 +12,8 @@ class EnemyManagerTest : public EnemyFixture {
   void five() {
     ground();
     fighter({0, 0, 0});
-    for (int i = 0; i < 5; ++i) e.push_back(&enemy({4.0f + i, 0, 0}, false, "E" + std::to_string(i + 1)));
+    for (int i = 0; i < 5; ++i)
+      e.push_back(&enemy({4.0f + i, 0, 0}, false, std::string("E").append(std::to_string(i + 1))));
     step();
     EnemyManager::SetEnemyTactics();
   }

@@ -533,13 +533,13 @@ Json writeFields(const TypeInfo& type, const void* owner);
 #define KB_CONCAT(a, b) KB_CONCAT_INNER(a, b)
 
 /// In the component's .cpp: defines its type description and registers it under `Name`.
-#define KB_DEFINE_COMPONENT(T, Name)                                              \
-  const ::kb::TypeInfo& T::staticType() {                                         \
-    static const ::kb::TypeInfo& info = ::kb::detail::makeComponentType<T>(Name); \
-    return info;                                                                  \
-  }                                                                               \
-  namespace {                                                                     \
-  const ::kb::TypeRegistrar KB_CONCAT(kb_registrar_, __LINE__)(&T::staticType);   \
+#define KB_DEFINE_COMPONENT(T, Name)                                               \
+  const ::kb::TypeInfo& T::staticType() {                                          \
+    static const ::kb::TypeInfo& info = ::kb::detail::makeComponentType<T>(Name);  \
+    return info;                                                                   \
+  }                                                                                \
+  namespace {                                                                      \
+  const ::kb::TypeRegistrar KB_CONCAT(kb_registrar_, __COUNTER__)(&T::staticType); \
   }
 
 /// In the record's .cpp: defines its type description.

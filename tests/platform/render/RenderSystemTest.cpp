@@ -23,7 +23,7 @@ class FieldReader : public ReadContext {
   std::vector<std::string> errors;
   std::string path;
   void error(std::string_view m) override { errors.push_back(path + ": " + std::string(m)); }
-  void pushPath(std::string_view k) override { path += "/" + std::string(k); }
+  void pushPath(std::string_view k) override { path.append("/").append(k); }
   void popPath() override { path.erase(path.rfind('/')); }
   SceneObject* resolveObject(std::string_view) override { return nullptr; }
   SceneObject* resolveTemplate(std::string_view) override { return nullptr; }

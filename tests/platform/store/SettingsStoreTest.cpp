@@ -149,7 +149,7 @@ TEST(SettingsFile, FloatsAcrossEveryExponentDecodeToTheSameBits) {
     for (std::uint32_t b : {bits, bits + 1, bits | 0x80000000u}) {
       float f;
       std::memcpy(&f, &b, sizeof f);
-      values.emplace("f" + std::to_string(written.size()), f);
+      values.emplace(std::string("f").append(std::to_string(written.size())), f);
       written.push_back(b);
     }
   }
@@ -159,7 +159,7 @@ TEST(SettingsFile, FloatsAcrossEveryExponentDecodeToTheSameBits) {
   ASSERT_TRUE(decoded.ok()) << decoded.error;
   ASSERT_EQ(decoded.values.size(), written.size());
   for (std::size_t i = 0; i < written.size(); ++i) {
-    const float* f = std::get_if<float>(&decoded.values.at("f" + std::to_string(i)));
+    const float* f = std::get_if<float>(&decoded.values.at(std::string("f").append(std::to_string(i))));
     ASSERT_NE(f, nullptr);
     std::uint32_t got;
     std::memcpy(&got, f, sizeof got);
@@ -367,7 +367,8 @@ TEST(SettingsStore, TheSameBadFileIsCopiedOnceHoweverOftenTheGameStarts) {
 TEST(SettingsStore, PastTheCapOfCopiesABadFileIsLeftUntouchedAndNothingIsWritten) {
   TempDir tmp;
   for (int n = 1; n <= 8; ++n)
-    writeFile(tmp / ("settings.json.corrupt-" + std::to_string(n)), "old " + std::to_string(n));
+    writeFile(tmp / std::string("settings.json.corrupt-").append(std::to_string(n)),
+              std::string("old ").append(std::to_string(n)));
   writeFile(tmp / "settings.json", "a ninth bad file");
   LogCapture log;
   auto store = SettingsStore::open(tmp.path());
