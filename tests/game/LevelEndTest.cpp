@@ -271,6 +271,7 @@ TEST_P(FallenBody, TheRestartingPitWaitsForTheReviveOffer) {
   EXPECT_EQ(GLOBAL_VALUE::currentLevel(), c.wantNextLevel ? pitLevel + 1 : pitLevel);
   const auto menus = eventValues("finalMenu");
   EXPECT_EQ(menus.empty() ? std::string() : menus.back(), c.wantMenu);
+  EXPECT_EQ(logs.countAtLeast(LogLevel::Error), 0) << logs.text();
 }
 
 INSTANTIATE_TEST_SUITE_P(
