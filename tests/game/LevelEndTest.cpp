@@ -203,7 +203,9 @@ TEST_F(LevelEnd, AFallIntoAPitAfterTheWinGoesOnToTheNextLevel) {
 // The fighter dies over a pit and its body falls into the kill box: the death keeps its own end (the
 // revive offer, then the game-over sequence) and the level does not start again under it. A revive puts
 // the fighter back where it last stood on the ground; a last enemy falling meanwhile waits for it.
-enum class OfferEnd { WatchVideo, Decline, RunOut };
+// WatchVideoMidFall: the video button is pressed while the body is still falling, so it lands during
+// the video.
+enum class OfferEnd { WatchVideo, WatchVideoMidFall, Decline, RunOut };
 struct FallenBodyCase {
   const char* name;
   bool lastWave;  // the fall comes at the last wave, whose last enemy falls after the fighter
@@ -230,10 +232,15 @@ TEST_P(FallenBody, TheRestartingPitWaitsForTheReviveOffer) {
   const Vec3 over = pit->transform().position();
   fighter()->transform().setPosition({over.x, 0.6f, over.z});
   killFighter();
+  EXPECT_EQ(eventCount("gameOver"), 1);
+  if (c.end == OfferEnd::WatchVideoMidFall) {
+    ASSERT_TRUE(offerOpen());
+    ASSERT_EQ(eventCount("killBox"), 0) << "still in the air";
+    click("WatchVideo");
+  }
   for (int i = 0; i < 120 && eventCount("killBox") == 0; ++i) run(1);
   ASSERT_EQ(eventCount("killBox"), 1) << "the body fell into the pit";
-  EXPECT_EQ(eventCount("gameOver"), 1);
-  ASSERT_TRUE(offerOpen());
+  if (c.end != OfferEnd::WatchVideoMidFall) ASSERT_TRUE(offerOpen());
   if (c.lastWave) {
     killWave();
     EXPECT_EQ(eventCount("levelCompleteHeld"), 1);
@@ -247,10 +254,12 @@ TEST_P(FallenBody, TheRestartingPitWaitsForTheReviveOffer) {
       ASSERT_TRUE(offerOpen()) << "the offer is still up";
       click("NoThanks");
       break;
+    case OfferEnd::WatchVideoMidFall:
     case OfferEnd::RunOut:
       break;
   }
-  if (c.end == OfferEnd::WatchVideo && !c.wantNextLevel) {
+  const bool video = c.end == OfferEnd::WatchVideo || c.end == OfferEnd::WatchVideoMidFall;
+  if (video && !c.wantNextLevel) {
     for (int i = 0; i < 240 && eventCount("revived") == 0; ++i) run(1);
     ASSERT_EQ(eventCount("revived"), 1);
     SceneObject* back = fighter();
@@ -265,7 +274,7 @@ TEST_P(FallenBody, TheRestartingPitWaitsForTheReviveOffer) {
   runSeconds(14.0);
   EXPECT_EQ(eventCount("levelStart"), starts + (c.wantNextLevel ? 1 : 0))
       << "the pit did not start the level again";
-  EXPECT_EQ(eventCount("revived"), c.end == OfferEnd::WatchVideo ? 1 : 0);
+  EXPECT_EQ(eventCount("revived"), video ? 1 : 0);
   EXPECT_EQ(eventCount("levelComplete"), c.wantNextLevel ? 1 : 0);
   EXPECT_EQ(w().sceneName(), c.wantNextLevel ? pitNextScene : scene);
   EXPECT_EQ(GLOBAL_VALUE::currentLevel(), c.wantNextLevel ? pitLevel + 1 : pitLevel);
@@ -277,6 +286,7 @@ TEST_P(FallenBody, TheRestartingPitWaitsForTheReviveOffer) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, FallenBody,
     ::testing::Values(FallenBodyCase{"Revived", false, OfferEnd::WatchVideo, "", false},
+                      FallenBodyCase{"VideoDuringTheFall", false, OfferEnd::WatchVideoMidFall, "", false},
                       FallenBodyCase{"Declined", false, OfferEnd::Decline, "GameOver", false},
                       FallenBodyCase{"RunOut", false, OfferEnd::RunOut, "GameOver", false},
                       FallenBodyCase{"LastEnemyThenRevived", true, OfferEnd::WatchVideo, "", true},
