@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the menu scene (build index 1): the title screen with PLAY and SETTINGS, the fighter shop
+"""Writes the start-up scene (build index 0: the game's logo and a bar that fills over its 5 s wait) and
+the menu scene (build index 1): the title screen with PLAY and SETTINGS, the fighter shop
 (the character selection: one button per fighter of the active variant with its picture, name, ratings
 and lock, the pop-ups that unlock it, CONTINUE), the level selection, the settings screen (volumes and
 the key map), and the diamond wallet above them all. Title, shop and level selection are screens of the
@@ -167,6 +168,11 @@ def settings_screen():
                   children=[screen])
 
 
+def logo(pos=(0, 300), width=1600):
+    """The game's title, as the menu's title screen and the start-up screen show it."""
+    return ui.obj("Title", ui.rect(pos, (width, 260)), ui.text("KERBSIDE", 240, "BebasNeue", ui.GOLD, outline=6))
+
+
 def title_screen():
     path = MENU + "/Title"
     settings = settings_button()
@@ -174,7 +180,7 @@ def title_screen():
     buttons = [button("Play", "PLAY", (0, 30), (560, 170), ui.GREEN, (MENU, "ShowMenu", "CharacterSelection"),
                       ("Navigation", "PlaySoundButtonStart"), font_size=90, icon="IconPlay"), settings]
     return screen("Title", navigation(path, items=path + "/Buttons"), children=[
-        ui.obj("Title", ui.rect((0, 300), (1600, 260)), ui.text("KERBSIDE", 240, "BebasNeue", ui.GOLD, outline=6)),
+        logo(),
         ui.obj("Subtitle", ui.rect((0, 150), (1600, 80)), ui.text("Clear the street, one block at a time.", 48)),
         ui.obj("Buttons", ui.rect((0, -60), (600, 400)), children=buttons),
         ui.obj("Keys", ui.rect((0, -380), (1600, 60)),
@@ -397,10 +403,53 @@ def menu():
     ]}
 
 
+# [SECTION] Start-up scene
+
+STARTUP = "Startup"
+
+
+def startup():
+    """The logo over the menu's background and a bar under it that ReMote_Constants fills as its 5 s
+    wait passes; then it loads the menu. A tap anywhere skips the wait: the flag is recorded as the wait
+    does, and the next scene in build order (the menu) loads. The sound manager starts the menu music
+    here already."""
+    bar = STARTUP + "/Loading/Bar"
+    # Scaled between the window's width and height: the logo and the bar also fit a phone held upright.
+    canvas = ui.canvas(10)
+    canvas["fields"]["matchHeight"] = 0.5
+    return {"objects": [
+        {"name": "Main Camera", "tag": "MainCamera", "components": [{"type": "Camera"}]},  # behind the canvas
+        {"name": "ReMote_Constants", "components": [{"type": "ReMote_Constants", "fields": {
+            "isRemote_Enable": False, "loadingBar": bar}}]},
+        {"template": "SoundManager"},
+        {"name": "Navigation", "components": [{"type": "GoToScene"}]},
+        ui.obj(STARTUP, canvas, {"type": "UiRect"}, children=[
+            ui.obj("Skip", ui.rect(stretch=0), ui.image([0.07, 0.08, 0.13, 1]),
+                   clicks(("ReMote_Constants", "UpdateConstants"), ("Navigation", "OnClick_NextScene"))),
+            logo((0, 120), width=900),  # the word is about 700 wide: room on an upright phone too
+            ui.obj("Loading", ui.rect((0, -170), (900, 140)), children=[
+                ui.obj("Bar", ui.rect((0, 30), (900, 36)),
+                       ui.image([0.2, 0.22, 0.28, 1], "Rounded", sliced=True, scale=0.3, hit=False),
+                       {"type": "UiSlider", "fields": {"value": 0, "interactable": False, "fillRect": bar + "/Fill"}},
+                       children=[ui.obj("Fill", ui.rect(stretch=0),
+                                        ui.image(ui.GOLD, "Rounded", sliced=True, scale=0.3, hit=False))]),
+                ui.obj("Label", ui.rect((0, -40), (900, 70)),
+                       ui.text("LOADING", 56, "BebasNeue", color=[0.7, 0.74, 0.85, 1])),
+            ]),
+            ui.obj("Hint", ui.rect((0, -380), (900, 60)),
+                   ui.text("TAP TO SKIP", 40, "BebasNeue", color=[0.5, 0.54, 0.65, 1])),
+        ]),
+    ]}
+
+
 def main():
     path = os.path.join(ROOT, "scenes", "Menu.json")
     with open(path, "w") as f:
         f.write(header("make-menu.py") + "// Build index 1: the menu.\n" + json.dumps(menu(), indent=1) + "\n")
+    path = os.path.join(ROOT, "scenes", STARTUP + ".json")
+    with open(path, "w") as f:
+        f.write(header("make-menu.py") + "// Build index 0: the logo and a loading bar over a 5 s wait of game time (a tap skips it);\n"
+                "// records the remote flag, then loads build index 1.\n" + json.dumps(startup(), indent=1) + "\n")
 
 
 if __name__ == "__main__":

@@ -6,6 +6,7 @@
 #include "platform/core/World.h"
 #include "platform/physics/Collider.h"
 #include "player/IScreenManager.h"
+#include "player/PlayerCombat.h"
 
 KB_DEFINE_COMPONENT(KillBox, "KillBox")
 void KillBox::describe(kb::TypeBuilder<KillBox>& t) {
@@ -15,11 +16,19 @@ void KillBox::describe(kb::TypeBuilder<KillBox>& t) {
 
 void KillBox::onTriggerEnter(kb::Collider& other) {
   kb::SceneObject& victim = other.object();
-  // A won level goes on to the next one; a fall in its last seconds does not replay it.
   GameManager* gm = GameManager::instance.get();
-  const bool won = gm && &gm->world() == &world() && gm->levelCompleting();
-  const bool restart = !won && ((RestartOnPlayerKill && victim.compareTag("Player")) ||
-                                (RestartOnEnemyKill && victim.compareTag("Enemy")));
+  if (gm && &gm->world() != &world()) gm = nullptr;
+  // A won level goes on to the next one; a fall in its last seconds does not replay it.
+  const bool won = gm && gm->levelCompleting();
+  // Once the fighter is dead its death decides the end (the revive offer, then the game-over sequence):
+  // its body, or anything else, falling in meanwhile must not start the level again under the offer.
+  const auto* combat = victim.getComponent<PlayerCombat>();
+  const bool fighterDown = (gm && gm->isGameover) || (combat && combat->isDead);
+  // A revived fighter is untagged for its first seconds; a fall then still ends the level.
+  const bool fighter = victim.compareTag("Player") || combat != nullptr;
+  const bool restart =
+      !won && !fighterDown &&
+      ((RestartOnPlayerKill && fighter) || (RestartOnEnemyKill && victim.compareTag("Enemy")));
   // One reload however many fall in before the scene changes.
   if (restart && !m_reloading) {
     m_reloading = true;

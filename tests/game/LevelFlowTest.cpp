@@ -257,7 +257,9 @@ TEST_P(LevelProgress, WinningStoresTheNextLevelAndLoadsItOrShowsTheFinalMenu) {
   runSeconds(0.3);
   EXPECT_EQ(GLOBAL_VALUE::currentLevel(), c.wantCurrent) << "stored before the interstitial";
   EXPECT_EQ(GLOBAL_VALUE::levelReach(), c.wantReach);
-  if (c.wantScene) EXPECT_NE(w().sceneName(), c.wantScene) << "the next level loads 1 s later";
+  if (c.wantScene) {
+    EXPECT_NE(w().sceneName(), c.wantScene) << "the next level loads 1 s later";
+  }
   runSeconds(1.0);
   if (c.wantScene) {
     EXPECT_EQ(w().sceneName(), c.wantScene);

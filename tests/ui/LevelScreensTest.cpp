@@ -16,6 +16,7 @@
 #include "game/GLOBAL_VALUE.h"
 #include "game/LevelFixture.h"
 #include "game/Revive_Manager.h"
+#include "platform/content/SceneLoader.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputScript.h"
 #include "platform/input/InputSystem.h"
@@ -139,9 +140,10 @@ class LevelScreens : public test::LevelFixture, public ::testing::WithParamInter
   }
   bool noGl() const { return logs.contains("no offscreen GL context"); }
   /// Every active rectangle under `path` lies inside the window.
-  void expectOnScreen(const std::string& path) {
+  void expectOnScreen(const std::string& path) { expectOnScreen(ui(path)); }
+  void expectOnScreen(SceneObject* top) {
     const UiBox screen{{-0.5f, -0.5f}, {GetParam().width + 0.5f, GetParam().height + 0.5f}};
-    std::vector<SceneObject*> open{ui(path)};
+    std::vector<SceneObject*> open{top};
     while (!open.empty()) {
       SceneObject* o = open.back();
       open.pop_back();
@@ -312,6 +314,70 @@ TEST_P(LevelScreens, TheGameOverScreenShowsItsTitleAndButtonsAfterTheFightersDea
   EXPECT_FALSE(overlaps(box("GameOver/Restart"), box("GameOver/Menu")));
   EXPECT_GT(shot.share(box("GameOver/Menu/Label"), light), 0.015f);
 }
+
+// Build index 0 at a desktop, a 4:3, a wide phone and an upright phone window: the menu's logo and a
+// bar that fills with the 5 s wait, both inside the window, until the menu loads.
+class StartupScreen : public LevelScreens {};
+
+TEST_P(StartupScreen, TheLogoAndABarFillingWithTheWaitShowUntilTheMenuLoads) {
+  ASSERT_TRUE(loadBuildIndex(w(), 0));
+  run(1);
+  ASSERT_EQ(activeSceneName(w()), "Startup");
+  SceneObject* root = w().findObject("Startup");
+  ASSERT_NE(root, nullptr);
+  SceneObject* logo = root->findChild("Title");
+  SceneObject* bar = root->findChild("Loading/Bar");
+  ASSERT_TRUE(logo && bar);
+  auto* slider = bar->getComponent<UiSlider>();
+  ASSERT_NE(slider, nullptr);
+  EXPECT_NEAR(slider->value, 0.0f, 0.02f);
+  runSeconds(2.5);
+  EXPECT_NEAR(slider->value, 0.5f, 0.02f) << "the bar follows the wait";
+  expectOnScreen(root);
+  const UiBox barBox = bar->getComponent<UiRect>()->screenRect();
+  const UiBox logoBox = logo->getComponent<UiRect>()->screenRect();
+  EXPECT_FALSE(overlaps(barBox, logoBox));
+  const UiText& shown = *logo->getComponent<UiText>();
+  struct Look {
+    std::string text, font;
+    float size, outline;
+    Color color, outlineColor;
+    bool operator==(const Look&) const = default;
+  };
+  const auto lookOf = [](const UiText& t) {
+    return Look{t.text, t.font, t.fontSize, t.outlineWidth, t.color, t.outlineColor};
+  };
+  const Look logoLook = lookOf(shown);
+  const Shot shot = shoot("startup");
+  if (!noGl()) {
+    ASSERT_FALSE(shot.image.empty()) << logs.text();
+    EXPECT_GT(shot.share(logoBox, gold), 0.1f) << "the logo's letters";
+    const UiBox filled = part(barBox, 0.05f, 0.0f, 0.55f, 0.0f);
+    const UiBox empty = part(barBox, 0.55f, 0.0f, 0.05f, 0.0f);
+    EXPECT_GT(shot.rowShare(filled, gold), 0.9f) << "the first half of the bar is full";
+    EXPECT_LT(shot.rowShare(empty, gold), 0.1f) << "the second half is still empty";
+  }
+  runSeconds(2.4);
+  EXPECT_GT(slider->value, 0.97f);
+  EXPECT_EQ(activeSceneName(w()), "Startup");
+  runSeconds(0.2);
+  ASSERT_EQ(activeSceneName(w()), "Menu");
+  // The logo is the menu's title: the same words, font, size and colours.
+  SceneObject* title = w().findObject("Menu");
+  title = title ? title->findChild("Title/Title") : nullptr;
+  ASSERT_NE(title, nullptr);
+  const Look menuLook = lookOf(*title->getComponent<UiText>());
+  EXPECT_TRUE(logoLook == menuLook) << logoLook.text << " in " << logoLook.font << " against "
+                                    << menuLook.text << " in " << menuLook.font;
+  EXPECT_EQ(logoLook.text, "KERBSIDE");
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowSizes, StartupScreen,
+                         ::testing::Values(WindowSize{1280, 720}, WindowSize{1024, 768},
+                                           WindowSize{1560, 720}, WindowSize{720, 1520}),
+                         [](const ::testing::TestParamInfo<WindowSize>& i) {
+                           return std::to_string(i.param.width) + "x" + std::to_string(i.param.height);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(WindowSizes, LevelScreens,
                          ::testing::Values(WindowSize{1280, 720}, WindowSize{960, 540}),
