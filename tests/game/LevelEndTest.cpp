@@ -240,7 +240,9 @@ TEST_P(FallenBody, TheRestartingPitWaitsForTheReviveOffer) {
   }
   for (int i = 0; i < 120 && eventCount("killBox") == 0; ++i) run(1);
   ASSERT_EQ(eventCount("killBox"), 1) << "the body fell into the pit";
-  if (c.end != OfferEnd::WatchVideoMidFall) ASSERT_TRUE(offerOpen());
+  if (c.end != OfferEnd::WatchVideoMidFall) {
+    ASSERT_TRUE(offerOpen());
+  }
   if (c.lastWave) {
     killWave();
     EXPECT_EQ(eventCount("levelCompleteHeld"), 1);
