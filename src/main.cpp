@@ -14,8 +14,11 @@
 #include "game/GlobalPlayerData.h"
 #include "game/LevelData.h"
 #include "platform/anim/ClipViewer.h"
+#include "platform/app/ContentHash.h"
 #include "platform/app/FrameStats.h"
 #include "platform/app/NumberText.h"
+#include "platform/app/ReplayPlayer.h"
+#include "platform/app/ReplayRecorder.h"
 #include "platform/app/Runner.h"
 #include "platform/content/Content.h"
 #include "platform/core/Log.h"
@@ -132,6 +135,66 @@ bool prepareFighter(const std::string& name, std::uint64_t seed) {
   return true;
 }
 
+// Where a replay is re-run: a fresh data directory holding the settings the recording started with
+// (and its script), so a replay neither reads nor changes the player's own progress.
+struct ReplayScratch {
+  std::filesystem::path dir;
+  ~ReplayScratch() {
+    std::error_code ec;
+    if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+  }
+};
+
+bool writeFile(const std::filesystem::path& path, const std::string& text) {
+  std::FILE* f = std::fopen(path.string().c_str(), "wb");
+  if (!f) return false;
+  const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+// Reads the replay at `path` and refuses it with one line when it cannot be re-run here: 0 fine,
+// else the exit status.
+int loadReplay(const std::string& path, kb::ReplayData& data) {
+  std::string error;
+  if (!kb::ReplayReader::read(path, data, error)) {
+    std::printf("REPLAY BAD FILE: %s: %s\n", path.c_str(), error.c_str());
+    return 2;
+  }
+  const kb::ReplayHeader& h = data.header;
+  if (h.game != kb::gameVersionText()) {
+    std::printf("REPLAY REFUSED: %s: recorded by %s; this is %s\n", path.c_str(),
+                h.game.substr(0, 40).c_str(), kb::gameVersionText().c_str());
+    return 2;
+  }
+  if (h.contentHash != kb::gameContentHash()) {
+    std::printf("REPLAY REFUSED: %s: recorded with other content (hash %s; this game's is %s)\n",
+                path.c_str(), h.contentHash.substr(0, 16).c_str(), kb::gameContentHash().c_str());
+    return 2;
+  }
+  if (data.frameCount == 0) {
+    std::printf("REPLAY BAD FILE: %s: holds no frames (the recording stopped before its first flush)\n",
+                path.c_str());
+    return 2;
+  }
+  return 0;
+}
+
+bool makeScratch(const kb::ReplayHeader& h, ReplayScratch& scratch, kb::RunOptions& opt) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "kerbside-replay-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) {
+    std::fprintf(stderr, "kerbside: cannot make a temporary directory for the replay\n");
+    return false;
+  }
+  scratch.dir = pattern;
+  if (!h.store.empty() && !writeFile(scratch.dir / kb::SettingsStore::kFileName, h.store)) return false;
+  if (!h.script.empty()) {
+    opt.scriptPath = (scratch.dir / "replay.script").string();
+    if (!writeFile(opt.scriptPath, h.script)) return false;
+  }
+  opt.dataDir = scratch.dir.string();
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) try {
@@ -220,6 +283,13 @@ int main(int argc, char** argv) try {
   app.add_option("--view-clip", viewClip,
                  "Show CLIP playing on RIG (names or .json paths); with --screenshot, a contact sheet")
       ->expected(2);
+  std::string recordPath, replayPath, verifyPath;
+  app.add_option("--record", recordPath,
+                 "Record the run (its start and every frame's input) to the replay FILE");
+  app.add_option("--replay", replayPath, "Play the replay FILE back (in a window, or with --headless)");
+  app.add_option("--verify", verifyPath,
+                 "Re-run the replay FILE headless and check its digests: prints OK with the outcome, or the "
+                 "first frame where the runs part (exit 1)");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -249,6 +319,39 @@ int main(int argc, char** argv) try {
     const int status = BalanceLab::run(lab);
     kb::closeLogFile();
     return status;
+  }
+  if (int(!recordPath.empty()) + int(!replayPath.empty()) + int(!verifyPath.empty()) > 1) {
+    std::fprintf(stderr, "kerbside: --record, --replay and --verify go one at a time\n");
+    return 2;
+  }
+  const std::string& playback = verifyPath.empty() ? replayPath : verifyPath;
+  auto replay = std::make_shared<kb::ReplayData>();
+  ReplayScratch scratch;
+  if (!playback.empty()) {
+    if (level > 0 || !opt.scene.empty() || opt.buildIndex >= 0 || !fighter.empty() || variant >= 0 || bot ||
+        touch || app.count("--seed") || !opt.scriptPath.empty() || !opt.dataDir.empty() || opt.frames >= 0 ||
+        opt.seconds >= 0) {
+      std::fprintf(
+          stderr,
+          "kerbside: a replay starts as it was recorded (drop --level, --scene, --build-index, "
+          "--fighter, --variant, --seed, --bot, --touch, --script, --data-dir, --frames and --seconds)\n");
+      return 2;
+    }
+    if (const int refused = loadReplay(playback, *replay)) return refused;
+    const kb::ReplayHeader& h = replay->header;
+    opt.seed = h.seed;
+    level = h.level;
+    if (level == 0) opt.scene = h.scene;
+    opt.buildIndex = level == 0 ? h.buildIndex : -1;
+    fighter = h.fighter;
+    variant = h.variant;
+    bot = h.bot;
+    touch = h.touch;
+    if (!verifyPath.empty()) opt.headless = true;
+    if (h.windowWidth > 0 && h.windowHeight > 0) windowSize = {h.windowWidth, h.windowHeight};
+    if (!makeScratch(h, scratch, opt)) return 1;
+    // The player stops the run after the last recorded frame; this only bounds it.
+    opt.frames = replay->frameCount + 1;
   }
   if (variant >= 0) LevelData::variantOverride = variant;
   if (bench.n > 0) return runArenaBenchmark(bench);
@@ -280,7 +383,25 @@ int main(int argc, char** argv) try {
     kb::RenderSystem::windowSettings().height = windowSize[1];
   }
   if (showFps) FPSCounter::forceShow = true;
-  const int status = kb::run(opt);
+  if (!recordPath.empty()) {
+    kb::ReplayHeader base;
+    base.level = level;
+    base.fighter = fighter;
+    base.variant = variant;
+    base.bot = bot;
+    base.touch = touch;
+    kb::ReplayRecorder::installInRunner(recordPath, base);
+  }
+  std::shared_ptr<kb::ReplayVerdict> verdict;
+  if (!playback.empty())
+    verdict = kb::ReplayPlayer::installInRunner(
+        replay, verifyPath.empty() ? kb::ReplayPlayer::Mode::Watch : kb::ReplayPlayer::Mode::Verify);
+  int status = kb::run(opt);
+  if (verdict) {
+    const std::string line = kb::ReplayPlayer::verdictLine(playback, *replay, *verdict);
+    std::printf("%s\n", line.c_str());
+    if (line.rfind("REPLAY OK", 0) != 0 && status == 0) status = 1;
+  }
   kb::closeLogFile();
   return status;
 } catch (const std::exception& e) {

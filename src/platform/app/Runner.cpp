@@ -29,6 +29,10 @@ std::vector<std::function<bool(World&)>>& RunHooks::onFrameEnd() {
   static std::vector<std::function<bool(World&)>> v;
   return v;
 }
+std::function<std::int64_t(std::int64_t)>& RunHooks::frameDelta() {
+  static std::function<std::int64_t(std::int64_t)> f;
+  return f;
+}
 std::vector<std::function<void(World&)>>& RunHooks::onRunEnd() {
   static std::vector<std::function<void(World&)>> v;
   return v;
@@ -167,6 +171,7 @@ int run(const RunOptions& opt) {
       last = now;
       if (frame == 0) dt = World::kHeadlessFrame;
     }
+    if (RunHooks::frameDelta()) dt = RunHooks::frameDelta()(dt);
     world.runFrame(dt);
     ran += dt;
     bool goOn = true;

@@ -1,0 +1,76 @@
+#pragma once
+// ReplayPlayer: plays a replay file back. Each frame gets the recorded real frame time (through the
+// runner's frame-time hook) and, after the input system's poll, the recorded input in place of the
+// devices'. The trace's digest hash is compared with the recorded one every 60th frame; the run stops
+// after the last recorded frame (and, when verifying, at the first digest that differs).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/app/ReplayFile.h"
+#include "platform/core/WorldSystem.h"
+
+namespace kb {
+
+class World;
+
+/// What a played-back replay came to.
+struct ReplayVerdict {
+  std::int64_t framesRun = 0;
+  std::int64_t digestsMatched = 0;
+  /// The first recorded digest the re-run did not match (0: none).
+  std::int64_t divergedAt = 0;
+  std::uint64_t recordedHash = 0, rerunHash = 0;
+  std::string outcome;  ///< the re-run's ("won level 1", ...)
+  bool finished = false;
+
+  bool ok() const { return divergedAt == 0 && finished; }
+};
+
+class ReplayPlayer final : public WorldSystem {
+ public:
+  enum class Mode { Verify, Watch };
+
+  ReplayPlayer(World& world, std::shared_ptr<const ReplayData> data, Mode mode,
+               std::shared_ptr<ReplayVerdict> verdict);
+
+  void poll(World& world) override;
+  void endFrame(World& world) override;
+  int order() const override { return 999; }
+
+  /// The real frame time of the frame about to run.
+  std::int64_t nextFrameDelta(std::int64_t measured) const;
+  /// False once the run should stop (the recording is used up, or a digest differed when verifying).
+  bool goOn() const;
+  /// Picks up the last digest and fills the verdict's outcome. Called when the run stops.
+  void finish(World& world);
+
+  std::int64_t frame() const { return m_frame; }
+  std::int64_t frameCount() const { return m_data->frameCount; }
+  /// The latest digest hash the re-run made, and its frame (0 before the first).
+  std::uint64_t lastHash() const { return m_lastHash; }
+  std::int64_t lastHashFrame() const { return m_lastHashFrame; }
+
+  /// Plays `data` back in this process's run and returns where its verdict will be.
+  static std::shared_ptr<ReplayVerdict> installInRunner(std::shared_ptr<const ReplayData> data, Mode mode);
+  /// The one line `--verify` prints for `verdict` of the replay in `path`.
+  static std::string verdictLine(const std::string& path, const ReplayData& data,
+                                 const ReplayVerdict& verdict);
+
+ private:
+  void checkDigest(World& world);
+
+  std::shared_ptr<const ReplayData> m_data;
+  Mode m_mode;
+  std::shared_ptr<ReplayVerdict> m_verdict;
+  std::int64_t m_frame = 0;  // frames restored so far
+  std::size_t m_run = 0;     // run of frames holding frame m_frame + 1
+  std::int64_t m_runLeft = 0;
+  std::size_t m_nextDigest = 0;
+  std::uint64_t m_lastHash = 0;
+  std::int64_t m_lastHashFrame = 0;
+  bool m_finished = false;
+};
+
+}  // namespace kb
