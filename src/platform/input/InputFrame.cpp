@@ -166,8 +166,11 @@ bool InputFrame::decode(std::string_view bytes, std::string& error) {
   for (std::uint64_t i = 0; i < count && r.ok; ++i) {
     Pointer p;
     const std::uint64_t id = r.varint();
-    p.position = Vec2(r.f32(), r.f32());
-    p.delta = Vec2(r.f32(), r.f32());
+    // One read a statement: the order of a call's arguments is not the order they are read in.
+    p.position.x = r.f32();
+    p.position.y = r.f32();
+    p.delta.x = r.f32();
+    p.delta.y = r.f32();
     const std::uint8_t pf = r.byte();
     if (id > 1'000'000 || !finite(p.position.x) || !finite(p.position.y) || !finite(p.delta.x) ||
         !finite(p.delta.y)) {
@@ -181,7 +184,8 @@ bool InputFrame::decode(std::string_view bytes, std::string& error) {
     p.moved = (pf & kMoved) != 0;
     pointers.push_back(p);
   }
-  windowSize = Vec2(r.f32(), r.f32());
+  windowSize.x = r.f32();
+  windowSize.y = r.f32();
   if (!r.ok) {
     error = "the frame record is cut short";
     return false;
