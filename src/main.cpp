@@ -395,7 +395,8 @@ int main(int argc, char** argv) try {
   std::shared_ptr<kb::ReplayVerdict> verdict;
   if (!playback.empty())
     verdict = kb::ReplayPlayer::installInRunner(
-        replay, verifyPath.empty() ? kb::ReplayPlayer::Mode::Watch : kb::ReplayPlayer::Mode::Verify);
+        replay, verifyPath.empty() ? kb::ReplayPlayer::Mode::Watch : kb::ReplayPlayer::Mode::Verify,
+        opt.screenshotPath.empty());
   int status = kb::run(opt);
   if (verdict) {
     const std::string line = kb::ReplayPlayer::verdictLine(playback, *replay, *verdict);

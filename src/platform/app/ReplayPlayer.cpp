@@ -2,11 +2,17 @@
 
 #include <fmt/format.h>
 
+#include <chrono>
+#include <thread>
+
+#include "platform/app/ReplayHud.h"
 #include "platform/app/ReplayRecorder.h"
 #include "platform/app/Runner.h"
 #include "platform/app/TraceWriter.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/Window.h"
 
 namespace kb {
 
@@ -50,8 +56,59 @@ void ReplayPlayer::checkDigest(World& world) {
   }
 }
 
+void ReplayPlayer::readControls() {
+  // Live keys, read before the recorded input replaces them: the game never sees them.
+  const Input& in = Input::instance();
+  if (in.keyPressed("p")) m_paused = !m_paused;
+  if (in.keyPressed("period")) {
+    m_paused = true;
+    m_stepping = true;
+  }
+  int at = 2;
+  for (int i = 0; i < 5; ++i)
+    if (kSpeeds[i] == m_speed) at = i;
+  if (in.keyPressed("minus") && at > 0) m_speed = kSpeeds[at - 1];
+  if (in.keyPressed("equals") && at < 4) m_speed = kSpeeds[at + 1];
+}
+
+std::int64_t ReplayPlayer::framePaceNs() const {
+  const std::int64_t dt = nextFrameDelta(World::kHeadlessFrame);
+  return static_cast<std::int64_t>(static_cast<double>(dt) / m_speed);
+}
+
+std::vector<std::string> ReplayPlayer::hudLines() const {
+  std::vector<std::string> lines;
+  lines.push_back(fmt::format("REPLAY  frame {} / {}   {}x{}", m_frame, m_data->frameCount, m_speed,
+                              m_paused ? "   PAUSED" : ""));
+  if (m_lastHashFrame > 0) {
+    const char* verdict = m_verdict->divergedAt != 0 ? "DIVERGED at frame " : "matches";
+    lines.push_back(fmt::format("digest of frame {}: {:016x}  {}{}", m_lastHashFrame, m_lastHash, verdict,
+                                m_verdict->divergedAt != 0 ? std::to_string(m_verdict->divergedAt) : ""));
+  } else {
+    lines.emplace_back("digest: none yet (every 60 frames)");
+  }
+  lines.emplace_back("P pause   . step   - slower   = faster");
+  return lines;
+}
+
+void ReplayPlayer::holdWhilePaused(World& world) {
+  auto* render = world.system<RenderSystem>();
+  Window* window = render ? render->window() : nullptr;
+  if (!window) return;
+  m_stepping = false;
+  while (m_paused && !m_stepping && !window->quitRequested()) {
+    window->pollEvents();
+    // The held frame's input is put back by the next frame's poll; the live keys only drive the pause.
+    Input::instance().pollFrame(0.0);
+    readControls();
+    render->render(world);
+    std::this_thread::sleep_for(std::chrono::milliseconds(16));
+  }
+}
+
 void ReplayPlayer::poll(World& world) {
   checkDigest(world);
+  if (m_mode == Mode::Watch) readControls();
   if (m_run >= m_data->frames.size()) return;
   const ReplayFrames& run = m_data->frames[m_run];
   if (run.input < m_data->inputs.size()) Input::instance().restore(m_data->inputs[run.input]);
@@ -81,22 +138,37 @@ void ReplayPlayer::finish(World& world) {
 }
 
 std::shared_ptr<ReplayVerdict> ReplayPlayer::installInRunner(std::shared_ptr<const ReplayData> data,
-                                                             Mode mode) {
+                                                             Mode mode, bool holdAtEnd) {
   auto verdict = std::make_shared<ReplayVerdict>();
   auto player = std::make_shared<ReplayPlayer*>(nullptr);
-  RunHooks::onWorldCreated().push_back([data, mode, verdict, player](World& world, const RunOptions&) {
-    ReplayRecorder::ensureDigests(world);
-    auto owned = std::make_unique<ReplayPlayer>(world, data, mode, verdict);
-    *player = owned.get();
-    world.addSystem(std::move(owned));
-    return true;
-  });
+  RunHooks::onWorldCreated().push_back(
+      [data, mode, verdict, player, holdAtEnd](World& world, const RunOptions&) {
+        ReplayRecorder::ensureDigests(world);
+        auto owned = std::make_unique<ReplayPlayer>(world, data, mode, verdict);
+        owned->m_holdAtEnd = holdAtEnd;
+        *player = owned.get();
+        world.addSystem(std::move(owned));
+        if (auto* render = world.system<RenderSystem>(); render && render->window() && mode == Mode::Watch) {
+          auto hud = std::make_shared<ReplayHud>();
+          ReplayPlayer* self = *player;
+          render->setToolOverlay([hud, self](Window& target) { hud->draw(target, self->hudLines()); });
+          RunHooks::framePace() = [self] { return self->framePaceNs(); };
+        }
+        return true;
+      });
   RunHooks::frameDelta() = [player](std::int64_t measured) {
     return *player ? (*player)->nextFrameDelta(measured) : measured;
   };
   RunHooks::onFrameEnd().push_back([](World& world) {
-    const ReplayPlayer* player = world.system<ReplayPlayer>();
-    return player == nullptr || player->goOn();
+    ReplayPlayer* player = world.system<ReplayPlayer>();
+    if (!player) return true;
+    if (player->goOn() && player->paused()) player->holdWhilePaused(world);
+    if (!player->goOn() && player->m_mode == Mode::Watch && player->m_holdAtEnd) {
+      // The end of a watched replay stays on screen until the window closes or a key resumes.
+      player->m_paused = true;
+      player->holdWhilePaused(world);
+    }
+    return player->goOn();
   });
   RunHooks::onRunEnd().push_back([](World& world) {
     if (auto* player = world.system<ReplayPlayer>()) player->finish(world);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/app/ReplayFile.h"
 #include "platform/core/WorldSystem.h"
@@ -47,19 +48,33 @@ class ReplayPlayer final : public WorldSystem {
   void finish(World& world);
 
   std::int64_t frame() const { return m_frame; }
+  /// Watching: the playback speed (0.25 to 4), paused, and the lines the window shows.
+  double speed() const { return m_speed; }
+  bool paused() const { return m_paused; }
+  std::vector<std::string> hudLines() const;
+  /// Watching in a window: the real time a frame should take at the current speed.
+  std::int64_t framePaceNs() const;
+  /// Watching in a window: holds the run while paused, drawing and reading the keys, until resumed,
+  /// stepped one frame or the window closes.
+  void holdWhilePaused(World& world);
+  /// The speeds the minus and equals keys step through.
+  static constexpr double kSpeeds[] = {0.25, 0.5, 1.0, 2.0, 4.0};
   std::int64_t frameCount() const { return m_data->frameCount; }
   /// The latest digest hash the re-run made, and its frame (0 before the first).
   std::uint64_t lastHash() const { return m_lastHash; }
   std::int64_t lastHashFrame() const { return m_lastHashFrame; }
 
-  /// Plays `data` back in this process's run and returns where its verdict will be.
-  static std::shared_ptr<ReplayVerdict> installInRunner(std::shared_ptr<const ReplayData> data, Mode mode);
+  /// Plays `data` back in this process's run and returns where its verdict will be. Watching in a
+  /// window with `holdAtEnd`, the last frame stays on screen (paused) until the window closes.
+  static std::shared_ptr<ReplayVerdict> installInRunner(std::shared_ptr<const ReplayData> data, Mode mode,
+                                                        bool holdAtEnd = false);
   /// The one line `--verify` prints for `verdict` of the replay in `path`.
   static std::string verdictLine(const std::string& path, const ReplayData& data,
                                  const ReplayVerdict& verdict);
 
  private:
   void checkDigest(World& world);
+  void readControls();
 
   std::shared_ptr<const ReplayData> m_data;
   Mode m_mode;
@@ -71,6 +86,10 @@ class ReplayPlayer final : public WorldSystem {
   std::uint64_t m_lastHash = 0;
   std::int64_t m_lastHashFrame = 0;
   bool m_finished = false;
+  double m_speed = 1.0;
+  bool m_paused = false;
+  bool m_stepping = false;
+  bool m_holdAtEnd = false;
 };
 
 }  // namespace kb

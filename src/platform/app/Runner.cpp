@@ -33,6 +33,10 @@ std::function<std::int64_t(std::int64_t)>& RunHooks::frameDelta() {
   static std::function<std::int64_t(std::int64_t)> f;
   return f;
 }
+std::function<std::int64_t()>& RunHooks::framePace() {
+  static std::function<std::int64_t()> f;
+  return f;
+}
 std::vector<std::function<void(World&)>>& RunHooks::onRunEnd() {
   static std::vector<std::function<void(World&)>> v;
   return v;
@@ -178,8 +182,12 @@ int run(const RunOptions& opt) {
     for (auto& hook : RunHooks::onFrameEnd()) goOn = hook(world) && goOn;
     if (render.quitRequested()) goOn = false;
     if (!goOn || Script::quitRequested(world)) break;
-    if (!opt.headless && world.clock().targetFrameRate() > 0) {
-      auto frameBudget = std::chrono::nanoseconds(kNanosPerSecond / world.clock().targetFrameRate());
+    const std::int64_t paceNs = RunHooks::framePace() ? RunHooks::framePace()()
+                                : world.clock().targetFrameRate() > 0
+                                    ? kNanosPerSecond / world.clock().targetFrameRate()
+                                    : 0;
+    if (!opt.headless && paceNs > 0) {
+      auto frameBudget = std::chrono::nanoseconds(paceNs);
       auto spent = Clock::now() - last;
       if (spent < frameBudget) std::this_thread::sleep_for(frameBudget - spent);
     }

@@ -55,7 +55,8 @@ expect 0 "REPLAY OK: $tmp/walk.kbr: 481 frames, 8 digests match" -- --verify "$t
 # The replay re-runs in a data directory of its own: the player's store is neither read nor written.
 mkdir -p "$tmp/mine"
 cp "$tmp/d2/settings.json" "$tmp/mine/before.json"
-XDG_DATA_HOME="$tmp/mine" timeout 120 "$exe" --replay "$tmp/bot.kbr" --headless >/dev/null 2>&1
+out="$(XDG_DATA_HOME="$tmp/mine" timeout 120 "$exe" --replay "$tmp/bot.kbr" --headless 2>&1)"
+grep -q "^REPLAY OK: .*outcome: won level 1$" <<<"$out" || fail "--replay --headless: $out"
 [ ! -e "$tmp/mine/kerbside/settings.json" ] || fail "--replay wrote the player's settings store"
 
 # One byte changed: the held key of the first record that holds only "left" (the fighter walking)
