@@ -19,6 +19,7 @@
 #include "platform/app/NumberText.h"
 #include "platform/app/ReplayPlayer.h"
 #include "platform/app/ReplayRecorder.h"
+#include "platform/app/ReplayRing.h"
 #include "platform/app/Runner.h"
 #include "platform/content/Content.h"
 #include "platform/core/Log.h"
@@ -391,6 +392,15 @@ int main(int argc, char** argv) try {
     base.bot = bot;
     base.touch = touch;
     kb::ReplayRecorder::installInRunner(recordPath, base);
+  }
+  if (recordPath.empty() && playback.empty() && level == 0 && opt.scene.empty() && opt.buildIndex < 0) {
+    // The game as a player starts it: its levels go to the replay ring of the data directory.
+    kb::ReplayHeader base;
+    base.fighter = fighter;
+    base.variant = variant;
+    base.bot = bot;
+    base.touch = touch;
+    kb::ReplayRing::installInRunner(base);
   }
   std::shared_ptr<kb::ReplayVerdict> verdict;
   if (!playback.empty())

@@ -1,5 +1,6 @@
 #include "platform/app/ReplayFile.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -187,14 +188,24 @@ void ReplayWriter::flush() {
   m_blockFrames = 0;
 }
 
-void ReplayWriter::finish(const ReplayEnd& end) {
-  if (!m_file) return;
-  flush();
+std::string ReplayWriter::closingBlock(const ReplayEnd& end) {
   nlohmann::ordered_json j;
   j["frames"] = end.frames;
   j["outcome"] = end.outcome;
-  writeBlock(kEnd, j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
-  std::fclose(m_file);
+  if (end.watchFrom > 0) j["watchFrom"] = end.watchFrom;
+  const std::string payload = j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  std::string out;
+  out.push_back(kEnd);
+  putU32(out, static_cast<std::uint32_t>(payload.size()));
+  return out + payload;
+}
+
+void ReplayWriter::finish(const ReplayEnd& end) {
+  if (!m_file) return;
+  flush();
+  const std::string block = closingBlock(end);
+  if (std::fwrite(block.data(), 1, block.size(), m_file) != block.size()) m_failed = true;
+  if (std::fclose(m_file) != 0) m_failed = true;
   m_file = nullptr;
 }
 
@@ -384,6 +395,8 @@ bool ReplayReader::parse(std::string_view bytes, ReplayData& out, std::string& e
       }
       end.frames = j["frames"].get<std::int64_t>();
       end.outcome = j["outcome"].get<std::string>();
+      if (j.contains("watchFrom") && j["watchFrom"].is_number_integer())
+        end.watchFrom = std::clamp<std::int64_t>(j["watchFrom"].get<std::int64_t>(), 0, out.frameCount);
       if (end.frames != out.frameCount) {
         error = "the closing block counts " + std::to_string(end.frames) + " frames, the blocks hold " +
                 std::to_string(out.frameCount);

@@ -52,6 +52,9 @@ struct ReplayHeader {
 struct ReplayEnd {
   std::int64_t frames = 0;
   std::string outcome;
+  /// Where watching starts: the first frame of the level the file was kept for (0: from the start).
+  /// Frames before it play through unpaced.
+  std::int64_t watchFrom = 0;
 };
 
 /// A run of recorded frames with one real frame time and one input.
@@ -105,6 +108,8 @@ class ReplayWriter {
   /// Flushes, writes the closing block and closes the file. Later calls do nothing.
   void finish(const ReplayEnd& end);
   std::int64_t framesWritten() const { return m_lastFrame; }
+  /// The closing block of `end`, as `finish` writes it (to close a copy of the file so far).
+  static std::string closingBlock(const ReplayEnd& end);
   const std::string& path() const { return m_path; }
   bool failed() const { return m_failed; }
 

@@ -72,13 +72,17 @@ void ReplayPlayer::readControls() {
 }
 
 std::int64_t ReplayPlayer::framePaceNs() const {
+  // The frames before the watched level (the menu that chose it) go by as fast as they draw.
+  if (m_data->end && m_frame + 1 < m_data->end->watchFrom) return 0;
   const std::int64_t dt = nextFrameDelta(World::kHeadlessFrame);
   return static_cast<std::int64_t>(static_cast<double>(dt) / m_speed);
 }
 
 std::vector<std::string> ReplayPlayer::hudLines() const {
   std::vector<std::string> lines;
-  lines.push_back(fmt::format("REPLAY  frame {} / {}   {}x{}", m_frame, m_data->frameCount, m_speed,
+  const bool skipping = m_data->end && m_frame + 1 < m_data->end->watchFrom;
+  lines.push_back(fmt::format("REPLAY  frame {} / {}   {}{}", m_frame, m_data->frameCount,
+                              skipping ? "to the level..." : fmt::format("{}x", m_speed),
                               m_paused ? "   PAUSED" : ""));
   if (m_lastHashFrame > 0) {
     const char* verdict = m_verdict->divergedAt != 0 ? "DIVERGED at frame " : "matches";

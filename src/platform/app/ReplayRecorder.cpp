@@ -54,7 +54,16 @@ void ReplayRecorder::poll(World& world) {
   m_lastRealNs = now;
 }
 
-void ReplayRecorder::endFrame(World& world) { readOutcome(world, m_outcome); }
+void ReplayRecorder::endFrame(World& world) {
+  if (m_finished) return;
+  for (const TraceEntry& e : world.trace().frameEntries())
+    if (!e.isEvent && e.key == "levelStart") m_levelFrom = world.clock().frameCount();
+  std::string outcome;
+  readOutcome(world, outcome);
+  if (outcome.empty()) return;
+  m_outcome = outcome;
+  if (onLevelEnd) onLevelEnd(*this, outcome, m_levelFrom);
+}
 
 void ReplayRecorder::finish(World& world) {
   if (m_finished) return;

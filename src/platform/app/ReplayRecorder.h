@@ -4,6 +4,7 @@
 // and at the end the outcome. Input is taken in the poll phase, after the input system.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,7 +28,11 @@ class ReplayRecorder final : public WorldSystem {
 
   /// Writes the last digest and the closing block. Called when the run stops.
   void finish(World& world);
-  const ReplayWriter& writer() const { return *m_writer; }
+  ReplayWriter& writer() { return *m_writer; }
+
+  /// Called at the end of a frame in which a level was won or lost (the trace's `levelComplete` or
+  /// `gameOver`), with the outcome and the frame its level started in (`levelStart`; 0 if unseen).
+  std::function<void(ReplayRecorder&, const std::string& outcome, std::int64_t levelFrom)> onLevelEnd;
 
   /// Records every run of this process into `path`. `base` carries what the caller knows of the
   /// start (level, fighter, variant, bot); the rest (content, seed, settings, script, window) is
@@ -48,6 +53,7 @@ class ReplayRecorder final : public WorldSystem {
   std::int64_t m_lastRealNs = 0;
   std::int64_t m_lastDigestFrame = 0;
   std::string m_outcome;
+  std::int64_t m_levelFrom = 0;
   bool m_finished = false;
 };
 

@@ -133,5 +133,34 @@ out="$(timeout 120 "$exe" --verify "$tmp/killed.kbr" 2>&1)" || fail "the killed 
 grep -q "^REPLAY OK: .* (the recording was cut off; verified to its last flush at frame [0-9]*)$" <<<"$out" ||
   fail "killed recording: $out"
 
+# A level played from the menu (start-up scene, title, shop, level grid, then the bot) is kept in
+# the data directory's ring, closed at the level's end and marked to be watched from its start.
+cat >"$tmp/menu.txt" <<'SCRIPT'
+6 key down return
+6.1 key up return
+7 key down return
+7.1 key up return
+8 key down return
+8.1 key up return
+SCRIPT
+timeout 120 "$exe" --headless --seconds 60 --bot --script "$tmp/menu.txt" --data-dir "$tmp/d4" >/dev/null 2>&1 ||
+  fail "the menu-played run failed"
+kept=("$tmp"/d4/replays/2*.kbr)
+[ "${#kept[@]}" -eq 1 ] && [ -f "${kept[0]}" ] || fail "the ring holds ${#kept[@]} entries: ${kept[*]}"
+[ ! -e "$tmp/d4/replays/live.kbr" ] || fail "a clean exit left the live recording"
+grep -qa '"outcome":"won level 1","watchFrom":[1-9]' "${kept[0]}" || fail "the kept entry is not closed"
+out="$(timeout 120 "$exe" --verify "${kept[0]}" 2>&1)" || fail "the kept level does not verify: $out"
+grep -q "^REPLAY OK: .*outcome: won level 1$" <<<"$out" || fail "kept level: $out"
+# A run killed from the menu leaves its live recording; the next start keeps it as the interrupted one.
+timeout 120 "$exe" --headless --seconds 100000 --data-dir "$tmp/d5" >/dev/null 2>&1 &
+pid=$!
+sleep 1
+kill -9 "$pid"
+wait "$pid" 2>/dev/null
+[ -s "$tmp/d5/replays/live.kbr" ] || fail "the killed run left no live recording"
+timeout 60 "$exe" --headless --frames 5 --data-dir "$tmp/d5" >/dev/null 2>&1
+[ -s "$tmp/d5/replays/interrupted.kbr" ] || fail "the next start did not keep the interrupted recording"
+out="$(timeout 120 "$exe" --verify "$tmp/d5/replays/interrupted.kbr" 2>&1)" || fail "interrupted: $out"
+
 echo "replay: $failures failures"
 [ "$failures" -eq 0 ]
