@@ -17,6 +17,7 @@
 #include "platform/app/ContentHash.h"
 #include "platform/app/FrameStats.h"
 #include "platform/app/NumberText.h"
+#include "platform/app/ReplayLauncher.h"
 #include "platform/app/ReplayPlayer.h"
 #include "platform/app/ReplayRecorder.h"
 #include "platform/app/ReplayRing.h"
@@ -339,6 +340,7 @@ int main(int argc, char** argv) try {
       return 2;
     }
     if (const int refused = loadReplay(playback, *replay)) return refused;
+    kb::ReplayLauncher::enabled() = false;
     const kb::ReplayHeader& h = replay->header;
     opt.seed = h.seed;
     level = h.level;

@@ -205,23 +205,30 @@ def pause_menu_button():
     return b
 
 
-def menu_button():
+def menu_button(x=0):
     """Back to the menu (build index 1) through the canvas's GoToScene, which switches to the menu music."""
-    b = button("Menu", "MENU", (0, -335), (460, 130), BLUE, ".", "loadTheSceneIndex", 56)
+    b = button("Menu", "MENU", (x, -335), (460, 130), BLUE, ".", "loadTheSceneIndex", 56)
     b["components"][2]["fields"]["onClick"][0]["number"] = 1
     return b
+
+
+def watch_replay_button(screen_name):
+    """Plays the level just ended (the newest kept recording) in a window of its own, beside MENU."""
+    return button("WatchReplay", "WATCH REPLAY", (250, -335), (460, 130), GREEN, screen_name + "/WatchReplay",
+                  "btnWatchReplay", 56, extra={"type": "WatchReplayButton"})
 
 
 def ui_template():
     game_over = screen("GameOver", "Game over", "The street won this time.",
                        extra_children=[button("Restart", "TRY AGAIN", (0, -165), (460, 150), RED, "GameOver", "RestartLevel",
                                               extra={"type": "ButtonFlicker", "fields": {"buttonText": "GameOver/Restart/Label"}}),
-                                       menu_button()],
+                                       menu_button(-250), watch_replay_button("GameOver")],
                        components=[{"type": "GameOverScrn", "fields": {"text": "GameOver/Title", "fader": "Fader"}}])
     # The last level won: the player is asked to rate the game (the store page opens in the browser).
     complete = screen("LevelComplete", "Streets cleared", "Every street of every map is yours.",
                       extra_children=[button("Rate", "RATE KERBSIDE", (0, -165), (560, 150), BLUE, "LevelComplete/Rate",
-                                             "btnRate", extra={"type": "Rate_Control"}), menu_button()])
+                                             "btnRate", extra={"type": "Rate_Control"}), menu_button(-250),
+                                      watch_replay_button("LevelComplete")])
     fader = obj("Fader", canvas(40), rect(stretch=0), image([0, 0, 0, 0], hit=False), {"type": "UIFader", "fields": {"img": "Fader"}})
     touch = {"template": "UI/TouchScreenControls", "active": False, "overrides": [
         {"path": "PauseButton", "components": [

@@ -151,6 +151,13 @@ kept=("$tmp"/d4/replays/2*.kbr)
 grep -qa '"outcome":"won level 1","watchFrom":[1-9]' "${kept[0]}" || fail "the kept entry is not closed"
 out="$(timeout 120 "$exe" --verify "${kept[0]}" 2>&1)" || fail "the kept level does not verify: $out"
 grep -q "^REPLAY OK: .*outcome: won level 1$" <<<"$out" || fail "kept level: $out"
+# Lost from the menu (the fighter stands idle), then WATCH REPLAY on the game-over screen: the level
+# just lost plays in a process of its own (headless here, as its parent), and verifies as it plays.
+cp "$tmp/menu.txt" "$tmp/watch.txt"
+printf '115 pointer down 0 806 580\n115.1 pointer up 0 806 580\n' >>"$tmp/watch.txt"
+out="$(timeout 120 "$exe" --headless --frames 7000 --script "$tmp/watch.txt" --data-dir "$tmp/d6" 2>&1)"
+grep -q "^REPLAY OK: $tmp/d6/replays/2[0-9-]*\.kbr: .*outcome: lost level 1$" <<<"$out" ||
+  fail "WATCH REPLAY on the game-over screen: $out"
 # A run killed from the menu leaves its live recording; the next start keeps it as the interrupted one.
 timeout 120 "$exe" --headless --seconds 100000 --data-dir "$tmp/d5" >/dev/null 2>&1 &
 pid=$!
