@@ -29,6 +29,7 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/store/SettingsStore.h"
 #include "ui/FPSCounter.h"
+#include "ui/Panel_Fly_Controler.h"
 
 namespace {
 
@@ -181,6 +182,29 @@ int loadReplay(const std::string& path, kb::ReplayData& data) {
   return 0;
 }
 
+bool startFromRecordedSettings(const kb::ReplayHeader& h, const std::string& dataDir) {
+  const std::filesystem::path dir =
+      dataDir.empty() ? kb::SettingsStore::defaultDirectory() : std::filesystem::path(dataDir);
+  if (dir.empty()) return true;  // an in-memory store starts empty, as the recording's did
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  const std::filesystem::path file = dir / kb::SettingsStore::kFileName;
+  if (std::filesystem::exists(file, ec))
+    std::filesystem::copy_file(file, dir / "settings.json.before-continue",
+                               std::filesystem::copy_options::overwrite_existing, ec);
+  if (h.store.empty()) {
+    std::filesystem::remove(file, ec);
+    return true;
+  }
+  const std::filesystem::path part = dir / "settings.json.continue-part";
+  if (!writeFile(part, h.store)) {
+    std::fprintf(stderr, "kerbside: --continue: cannot write the settings in '%s'\n", dir.string().c_str());
+    return false;
+  }
+  std::filesystem::rename(part, file, ec);
+  return !ec;
+}
+
 bool makeScratch(const kb::ReplayHeader& h, ReplayScratch& scratch, kb::RunOptions& opt) {
   std::string pattern = (std::filesystem::temp_directory_path() / "kerbside-replay-XXXXXX").string();
   if (!mkdtemp(pattern.data())) {
@@ -285,7 +309,14 @@ int main(int argc, char** argv) try {
   app.add_option("--view-clip", viewClip,
                  "Show CLIP playing on RIG (names or .json paths); with --screenshot, a contact sheet")
       ->expected(2);
-  std::string recordPath, replayPath, verifyPath;
+  std::string recordPath, replayPath, verifyPath, continuePath;
+  std::int64_t continueAt = 0;
+  app.add_option(
+      "--continue", continuePath,
+      "Re-run the replay FILE as fast as it goes up to its last frame (or --at), then play on from "
+      "there with the pause panel open; the run records itself as a game started from the menu");
+  app.add_option("--at", continueAt, "With --continue: the frame to play on from")
+      ->check(integerIn(1, kb::kMaxRunFrames));
   app.add_option("--record", recordPath,
                  "Record the run (its start and every frame's input) to the replay FILE");
   app.add_option("--replay", replayPath, "Play the replay FILE back (in a window, or with --headless)");
@@ -322,21 +353,34 @@ int main(int argc, char** argv) try {
     kb::closeLogFile();
     return status;
   }
-  if (int(!recordPath.empty()) + int(!replayPath.empty()) + int(!verifyPath.empty()) > 1) {
-    std::fprintf(stderr, "kerbside: --record, --replay and --verify go one at a time\n");
+  if (int(!recordPath.empty()) + int(!replayPath.empty()) + int(!verifyPath.empty()) +
+          int(!continuePath.empty()) >
+      1) {
+    std::fprintf(stderr, "kerbside: --record, --replay, --verify and --continue go one at a time\n");
     return 2;
   }
-  const std::string& playback = verifyPath.empty() ? replayPath : verifyPath;
+  if (continueAt > 0 && continuePath.empty()) {
+    std::fprintf(stderr, "kerbside: --at goes with --continue\n");
+    return 2;
+  }
+  const std::string& playback = !verifyPath.empty()   ? verifyPath
+                                : !replayPath.empty() ? replayPath
+                                                      : continuePath;
+  const bool continuing = !continuePath.empty();
   auto replay = std::make_shared<kb::ReplayData>();
   ReplayScratch scratch;
   if (!playback.empty()) {
     if (level > 0 || !opt.scene.empty() || opt.buildIndex >= 0 || !fighter.empty() || variant >= 0 || bot ||
-        touch || app.count("--seed") || !opt.scriptPath.empty() || !opt.dataDir.empty() || opt.frames >= 0 ||
-        opt.seconds >= 0) {
-      std::fprintf(
-          stderr,
-          "kerbside: a replay starts as it was recorded (drop --level, --scene, --build-index, "
-          "--fighter, --variant, --seed, --bot, --touch, --script, --data-dir, --frames and --seconds)\n");
+        touch || app.count("--seed") || !opt.scriptPath.empty()) {
+      std::fprintf(stderr,
+                   "kerbside: a replay starts as it was recorded (drop --level, --scene, --build-index, "
+                   "--fighter, --variant, --seed, --bot, --touch and --script)\n");
+      return 2;
+    }
+    if (!continuing && (!opt.dataDir.empty() || opt.frames >= 0 || opt.seconds >= 0)) {
+      std::fprintf(stderr,
+                   "kerbside: --replay and --verify run as long as the recording, in a data directory "
+                   "of their own (drop --data-dir, --frames and --seconds)\n");
       return 2;
     }
     if (const int refused = loadReplay(playback, *replay)) return refused;
@@ -352,9 +396,32 @@ int main(int argc, char** argv) try {
     touch = h.touch;
     if (!verifyPath.empty()) opt.headless = true;
     if (h.windowWidth > 0 && h.windowHeight > 0) windowSize = {h.windowWidth, h.windowHeight};
-    if (!makeScratch(h, scratch, opt)) return 1;
-    // The player stops the run after the last recorded frame; this only bounds it.
-    opt.frames = replay->frameCount + 1;
+    if (continuing) {
+      if (continueAt > replay->frameCount) {
+        std::printf("REPLAY BAD FILE: %s: --at %lld is past its last frame %lld\n", playback.c_str(),
+                    static_cast<long long>(continueAt), static_cast<long long>(replay->frameCount));
+        return 2;
+      }
+      // Played on in the player's own data directory, which starts again from the settings the
+      // recording started with (the re-run makes the same changes again); the settings as they were
+      // are kept beside them.
+      if (!startFromRecordedSettings(h, opt.dataDir)) return 1;
+      // --frames and --seconds count from the frame it plays on from.
+      const std::int64_t stop = continueAt > 0 ? continueAt : replay->frameCount;
+      if (opt.frames >= 0) opt.frames += stop;
+      if (opt.seconds >= 0) opt.seconds += double(stop) / 60.0;
+      kb::ReplayLauncher::enabled() = true;
+      // A killed run, once continued, lives on in this run's own recording: it is not offered again.
+      const std::filesystem::path from(playback);
+      std::error_code ec;
+      if (from.filename() == kb::ReplayRing::kInterruptedName &&
+          from.parent_path().filename() == kb::ReplayRing::kFolder)
+        std::filesystem::remove(from, ec);
+    } else {
+      if (!makeScratch(h, scratch, opt)) return 1;
+      // The player stops the run after the last recorded frame; this only bounds it.
+      opt.frames = replay->frameCount + 1;
+    }
   }
   if (variant >= 0) LevelData::variantOverride = variant;
   if (bench.n > 0) return runArenaBenchmark(bench);
@@ -395,7 +462,8 @@ int main(int argc, char** argv) try {
     base.touch = touch;
     kb::ReplayRecorder::installInRunner(recordPath, base);
   }
-  if (recordPath.empty() && playback.empty() && level == 0 && opt.scene.empty() && opt.buildIndex < 0) {
+  if (recordPath.empty() && (playback.empty() || continuing) && level == 0 && opt.scene.empty() &&
+      opt.buildIndex < 0) {
     // The game as a player starts it: its levels go to the replay ring of the data directory.
     kb::ReplayHeader base;
     base.fighter = fighter;
@@ -405,12 +473,25 @@ int main(int argc, char** argv) try {
     kb::ReplayRing::installInRunner(base);
   }
   std::shared_ptr<kb::ReplayVerdict> verdict;
-  if (!playback.empty())
+  if (continuing) {
+    kb::ReplayPlayer::installResume(
+        replay, continueAt, [path = playback](kb::World&, const kb::ReplayVerdict& v) {
+          kb::ReplayLauncher::enabled() = true;
+          if (v.divergedAt != 0)
+            kb::logWarning("CONTINUE: the re-run parted from {} at frame {}; playing on from where it is",
+                           path, v.divergedAt);
+          std::printf("CONTINUE: %s: at frame %lld, %lld digests match%s\n", path.c_str(),
+                      static_cast<long long>(v.framesRun), static_cast<long long>(v.digestsMatched),
+                      v.divergedAt != 0 ? " (the re-run parted from the recording)" : "");
+          std::fflush(stdout);
+          if (Panel_Fly_Controler* panel = Panel_Fly_Controler::instance.get()) panel->btnPause_Game();
+        });
+  } else if (!playback.empty())
     verdict = kb::ReplayPlayer::installInRunner(
         replay, verifyPath.empty() ? kb::ReplayPlayer::Mode::Watch : kb::ReplayPlayer::Mode::Verify,
         opt.screenshotPath.empty());
   int status = kb::run(opt);
-  if (verdict) {
+  if (verdict && !continuing) {
     const std::string line = kb::ReplayPlayer::verdictLine(playback, *replay, *verdict);
     std::printf("%s\n", line.c_str());
     if (line.rfind("REPLAY OK", 0) != 0 && status == 0) status = 1;

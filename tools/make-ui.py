@@ -220,8 +220,11 @@ def watch_replay_button(screen_name):
 
 def ui_template():
     game_over = screen("GameOver", "Game over", "The street won this time.",
-                       extra_children=[button("Restart", "TRY AGAIN", (0, -165), (460, 150), RED, "GameOver", "RestartLevel",
+                       extra_children=[button("Restart", "TRY AGAIN", (-250, -165), (460, 150), RED, "GameOver", "RestartLevel",
                                               extra={"type": "ButtonFlicker", "fields": {"buttonText": "GameOver/Restart/Label"}}),
+                                       button("RetryFromBefore", "RETRY FROM 5 S BEFORE", (250, -165), (460, 150), GOLD,
+                                              "GameOver/RetryFromBefore", "btnRetryFromBefore", 48,
+                                              extra={"type": "RetryFromBeforeButton"}),
                                        menu_button(-250), watch_replay_button("GameOver")],
                        components=[{"type": "GameOverScrn", "fields": {"text": "GameOver/Title", "fader": "Fader"}}])
     # The last level won: the player is asked to rate the game (the store page opens in the browser).

@@ -19,7 +19,7 @@ namespace kb {
 namespace {
 
 constexpr std::string_view kMagic = "KERBSIDE-REPLAY ";
-constexpr std::uint8_t kInput = 1, kDt = 2, kRepeat = 3, kDigest = 4;
+constexpr std::uint8_t kInput = 1, kDt = 2, kRepeat = 3, kDigest = 4, kMark = 5;
 constexpr char kBlock = 'B', kEnd = 'E';
 
 std::int64_t steadyNs() {
@@ -171,6 +171,16 @@ void ReplayWriter::addDigest(std::int64_t frame, std::uint64_t hash) {
   putU64(m_block, hash);
 }
 
+void ReplayWriter::addMark(const ReplayMark& mark) {
+  if (!m_file) return;
+  if (m_block.empty()) beginBlock();
+  closeRun();
+  m_block.push_back(static_cast<char>(kMark));
+  putVarint(m_block, static_cast<std::uint64_t>(mark.frame));
+  m_block.push_back(static_cast<char>(mark.kind));
+  putVarint(m_block, static_cast<std::uint64_t>(std::max(mark.level, 0)));
+}
+
 void ReplayWriter::writeBlock(char tag, const std::string& payload) {
   std::string out;
   out.push_back(tag);
@@ -285,6 +295,19 @@ bool parseBlock(std::string_view payload, std::uint64_t fileOffset, ReplayData& 
         return false;
       }
       out.digests.push_back(ReplayDigest{static_cast<std::int64_t>(frame), hash});
+    } else if (tag == kMark) {
+      const std::uint64_t frame = r.varint();
+      const std::uint8_t kind = r.byte();
+      const std::uint64_t level = r.varint();
+      const std::int64_t last = out.marks.empty() ? 0 : out.marks.back().frame;
+      if (!r.ok || frame == 0 || frame > static_cast<std::uint64_t>(out.frameCount) ||
+          static_cast<std::int64_t>(frame) < last || kind < ReplayMark::LevelStart ||
+          kind > ReplayMark::LevelLost || level > 1'000'000) {
+        error = "a level mark out of range";
+        return false;
+      }
+      out.marks.push_back(ReplayMark{static_cast<std::int64_t>(frame), static_cast<ReplayMark::Kind>(kind),
+                                     static_cast<int>(level)});
     } else {
       error = "an unknown record at byte " + std::to_string(fileOffset + at);
       return false;

@@ -65,6 +65,14 @@ struct ReplayFrames {
   std::uint32_t input = 0;
 };
 
+/// A level starting or ending at a frame (from the trace's levelStart, levelComplete, gameOver).
+struct ReplayMark {
+  enum Kind : std::uint8_t { LevelStart = 1, LevelWon = 2, LevelLost = 3 };
+  std::int64_t frame = 0;
+  Kind kind = LevelStart;
+  int level = 0;
+};
+
 struct ReplayDigest {
   std::int64_t frame = 0;
   std::uint64_t hash = 0;
@@ -80,6 +88,7 @@ struct ReplayData {
   /// Byte offset in the file of each input record (parallel to `inputs`), for tools and tests.
   std::vector<std::uint64_t> inputOffsets;
   std::vector<ReplayDigest> digests;
+  std::vector<ReplayMark> marks;
   std::optional<ReplayEnd> end;  ///< absent: the run was stopped before it closed the file
   /// Bytes after the last whole block (a block cut by a kill); 0 for a clean file.
   std::uint64_t cutBytes = 0;
@@ -103,6 +112,8 @@ class ReplayWriter {
   void addFrame(std::int64_t frame, std::int64_t dtNs, const InputFrame& input);
   /// Adds the digest hash of frame `frame`.
   void addDigest(std::int64_t frame, std::uint64_t hash);
+  /// Adds a level mark at frame `mark.frame` (written with the frames around it).
+  void addMark(const ReplayMark& mark);
   /// Writes the frames gathered so far as a block (no-op when none).
   void flush();
   /// Flushes, writes the closing block and closes the file. Later calls do nothing.

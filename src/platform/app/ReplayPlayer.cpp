@@ -23,7 +23,7 @@ ReplayPlayer::ReplayPlayer(World&, std::shared_ptr<const ReplayData> data, Mode 
 }
 
 std::int64_t ReplayPlayer::nextFrameDelta(std::int64_t measured) const {
-  if (m_run >= m_data->frames.size()) return measured;
+  if (m_run >= m_data->frames.size() || (m_mode == Mode::Resume && !catchingUp())) return measured;
   return m_data->frames[m_run].dtNs;
 }
 
@@ -72,6 +72,7 @@ void ReplayPlayer::readControls() {
 }
 
 std::int64_t ReplayPlayer::framePaceNs() const {
+  if (m_mode == Mode::Resume) return catchingUp() ? 0 : World::kHeadlessFrame;
   // The frames before the watched level (the menu that chose it) go by as fast as they draw.
   if (m_data->end && m_frame + 1 < m_data->end->watchFrom) return 0;
   const std::int64_t dt = nextFrameDelta(World::kHeadlessFrame);
@@ -113,16 +114,24 @@ void ReplayPlayer::holdWhilePaused(World& world) {
 void ReplayPlayer::poll(World& world) {
   checkDigest(world);
   if (m_mode == Mode::Watch) readControls();
-  if (m_run >= m_data->frames.size()) return;
+  if (m_run >= m_data->frames.size() || (m_mode == Mode::Resume && !catchingUp())) return;
   const ReplayFrames& run = m_data->frames[m_run];
   if (run.input < m_data->inputs.size()) Input::instance().restore(m_data->inputs[run.input]);
   ++m_frame;
   if (--m_runLeft <= 0 && ++m_run < m_data->frames.size()) m_runLeft = m_data->frames[m_run].count;
 }
 
-void ReplayPlayer::endFrame(World& world) { ReplayRecorder::readOutcome(world, m_verdict->outcome); }
+void ReplayPlayer::endFrame(World& world) {
+  ReplayRecorder::readOutcome(world, m_verdict->outcome);
+  if (m_mode == Mode::Resume && !m_caughtUp && m_frame >= stopAt()) {
+    m_caughtUp = true;
+    m_verdict->framesRun = m_frame;
+    if (onCaughtUp) onCaughtUp(world, *m_verdict);
+  }
+}
 
 bool ReplayPlayer::goOn() const {
+  if (m_mode == Mode::Resume) return true;
   if (m_frame >= m_data->frameCount) return false;
   return !(m_mode == Mode::Verify && m_verdict->divergedAt != 0);
 }
@@ -145,21 +154,42 @@ std::shared_ptr<ReplayVerdict> ReplayPlayer::installInRunner(std::shared_ptr<con
                                                              Mode mode, bool holdAtEnd) {
   auto verdict = std::make_shared<ReplayVerdict>();
   auto player = std::make_shared<ReplayPlayer*>(nullptr);
-  RunHooks::onWorldCreated().push_back(
-      [data, mode, verdict, player, holdAtEnd](World& world, const RunOptions&) {
-        ReplayRecorder::ensureDigests(world);
-        auto owned = std::make_unique<ReplayPlayer>(world, data, mode, verdict);
-        owned->m_holdAtEnd = holdAtEnd;
-        *player = owned.get();
-        world.addSystem(std::move(owned));
-        if (auto* render = world.system<RenderSystem>(); render && render->window() && mode == Mode::Watch) {
-          auto hud = std::make_shared<ReplayHud>();
-          ReplayPlayer* self = *player;
-          render->setToolOverlay([hud, self](Window& target) { hud->draw(target, self->hudLines()); });
-          RunHooks::framePace() = [self] { return self->framePaceNs(); };
-        }
-        return true;
+  RunHooks::onWorldCreated().push_back([data, mode, verdict, player, holdAtEnd](World& world,
+                                                                                const RunOptions&) {
+    ReplayRecorder::ensureDigests(world);
+    auto owned = std::make_unique<ReplayPlayer>(world, data, mode, verdict);
+    owned->m_holdAtEnd = holdAtEnd;
+    *player = owned.get();
+    world.addSystem(std::move(owned));
+    if (auto* render = world.system<RenderSystem>(); render && render->window() && mode == Mode::Watch) {
+      auto hud = std::make_shared<ReplayHud>();
+      ReplayPlayer* self = *player;
+      render->setToolOverlay([hud, self](Window& target) { hud->draw(target, self->hudLines()); });
+      RunHooks::framePace() = [self] { return self->framePaceNs(); };
+    }
+    if (auto* render = world.system<RenderSystem>(); render && render->window() && mode == Mode::Resume) {
+      // Catching up draws one frame in sixty, with the loading bar over it; then every frame, plain.
+      auto hud = std::make_shared<ReplayHud>();
+      ReplayPlayer* self = *player;
+      render->setToolOverlay([hud, self](Window& target) {
+        if (!self->catchingUp()) return;
+        const std::int64_t total = std::max<std::int64_t>(self->stopAt(), 1);
+        const int filled = static_cast<int>(30 * self->frame() / total);
+        hud->draw(target,
+                  {fmt::format("CONTINUING  [{}{}]  {}%", std::string(static_cast<std::size_t>(filled), '#'),
+                               std::string(static_cast<std::size_t>(30 - filled), '.'),
+                               100 * self->frame() / total)});
       });
+      render->setDrawFilter([self] { return !self->catchingUp() || self->frame() % 60 == 0; });
+      World* w = &world;
+      RunHooks::framePace() = [self, w]() -> std::int64_t {
+        if (self->catchingUp()) return 0;
+        const int fps = w->clock().targetFrameRate();
+        return fps > 0 ? kNanosPerSecond / fps : 0;
+      };
+    }
+    return true;
+  });
   RunHooks::frameDelta() = [player](std::int64_t measured) {
     return *player ? (*player)->nextFrameDelta(measured) : measured;
   };
@@ -178,6 +208,18 @@ std::shared_ptr<ReplayVerdict> ReplayPlayer::installInRunner(std::shared_ptr<con
     if (auto* player = world.system<ReplayPlayer>()) player->finish(world);
   });
   return verdict;
+}
+
+void ReplayPlayer::installResume(std::shared_ptr<const ReplayData> data, std::int64_t stopAt,
+                                 std::function<void(World&, const ReplayVerdict&)> caughtUp) {
+  installInRunner(std::move(data), Mode::Resume);
+  RunHooks::onWorldCreated().push_back([stopAt, caughtUp](World& world, const RunOptions&) {
+    if (auto* player = world.system<ReplayPlayer>()) {
+      player->setStopAt(stopAt);
+      player->onCaughtUp = caughtUp;
+    }
+    return true;
+  });
 }
 
 std::string ReplayPlayer::verdictLine(const std::string& path, const ReplayData& data,

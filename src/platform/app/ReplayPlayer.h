@@ -5,6 +5,7 @@
 // after the last recorded frame (and, when verifying, at the first digest that differs).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,14 +32,17 @@ struct ReplayVerdict {
 
 class ReplayPlayer final : public WorldSystem {
  public:
-  enum class Mode { Verify, Watch };
+  /// Verify: stop at the first digest that differs. Watch: play it through. Resume: re-run up to a
+  /// frame as fast as it goes, then hand the run to the live devices (`onCaughtUp`).
+  enum class Mode { Verify, Watch, Resume };
 
   ReplayPlayer(World& world, std::shared_ptr<const ReplayData> data, Mode mode,
                std::shared_ptr<ReplayVerdict> verdict);
 
   void poll(World& world) override;
   void endFrame(World& world) override;
-  int order() const override { return 999; }
+  /// After the input system; before a recorder (999), which then records the restored input.
+  int order() const override { return 998; }
 
   /// The real frame time of the frame about to run.
   std::int64_t nextFrameDelta(std::int64_t measured) const;
@@ -64,10 +68,22 @@ class ReplayPlayer final : public WorldSystem {
   std::uint64_t lastHash() const { return m_lastHash; }
   std::int64_t lastHashFrame() const { return m_lastHashFrame; }
 
+  /// Resuming: the last frame re-run from the recording (default: its last frame).
+  void setStopAt(std::int64_t frame) { m_stopAt = frame; }
+  std::int64_t stopAt() const { return m_stopAt > 0 ? m_stopAt : m_data->frameCount; }
+  /// Resuming: true while frames are still re-run from the recording.
+  bool catchingUp() const { return m_mode == Mode::Resume && m_frame < stopAt(); }
+  /// Resuming: called once after the last re-run frame, at the end of that frame.
+  std::function<void(World&, const ReplayVerdict&)> onCaughtUp;
+
   /// Plays `data` back in this process's run and returns where its verdict will be. Watching in a
   /// window with `holdAtEnd`, the last frame stays on screen (paused) until the window closes.
   static std::shared_ptr<ReplayVerdict> installInRunner(std::shared_ptr<const ReplayData> data, Mode mode,
                                                         bool holdAtEnd = false);
+  /// Re-runs `data` up to frame `stopAt` (0: its last) as fast as it goes, then calls `caughtUp` and
+  /// lets the run go on with the live devices.
+  static void installResume(std::shared_ptr<const ReplayData> data, std::int64_t stopAt,
+                            std::function<void(World&, const ReplayVerdict&)> caughtUp);
   /// The one line `--verify` prints for `verdict` of the replay in `path`.
   static std::string verdictLine(const std::string& path, const ReplayData& data,
                                  const ReplayVerdict& verdict);
@@ -90,6 +106,8 @@ class ReplayPlayer final : public WorldSystem {
   bool m_paused = false;
   bool m_stepping = false;
   bool m_holdAtEnd = false;
+  std::int64_t m_stopAt = 0;
+  bool m_caughtUp = false;
 };
 
 }  // namespace kb

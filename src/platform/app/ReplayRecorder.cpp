@@ -56,8 +56,19 @@ void ReplayRecorder::poll(World& world) {
 
 void ReplayRecorder::endFrame(World& world) {
   if (m_finished) return;
-  for (const TraceEntry& e : world.trace().frameEntries())
-    if (!e.isEvent && e.key == "levelStart") m_levelFrom = world.clock().frameCount();
+  const std::int64_t frame = world.clock().frameCount();
+  for (const TraceEntry& e : world.trace().frameEntries()) {
+    if (e.isEvent) continue;
+    const std::int64_t* level = std::get_if<std::int64_t>(&e.value);
+    if (e.key == "levelStart") {
+      m_levelFrom = frame;
+      m_writer->addMark(ReplayMark{frame, ReplayMark::LevelStart, level ? static_cast<int>(*level) : 0});
+    } else if (e.key == "levelComplete" || e.key == "gameOver") {
+      m_writer->addMark(ReplayMark{frame,
+                                   e.key == "levelComplete" ? ReplayMark::LevelWon : ReplayMark::LevelLost,
+                                   level ? static_cast<int>(*level) : 0});
+    }
+  }
   std::string outcome;
   readOutcome(world, outcome);
   if (outcome.empty()) return;

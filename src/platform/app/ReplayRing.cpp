@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/app/ContentHash.h"
 #include "platform/app/ReplayRecorder.h"
 #include "platform/app/Runner.h"
 #include "platform/core/Log.h"
@@ -135,6 +136,31 @@ std::filesystem::path ReplayRing::keep(const std::filesystem::path& live, const 
   prune(dir);
   logInfo("REPLAY: kept {} ({}, {} frames)", path.filename().string(), end.outcome, closed.frames);
   return path;
+}
+
+std::filesystem::path ReplayRing::interrupted() {
+  const std::filesystem::path dir = folder();
+  return dir.empty() ? dir : dir / kInterruptedName;
+}
+
+int ReplayRing::interruptedLevel() {
+  const std::filesystem::path file = interrupted();
+  std::error_code ec;
+  if (file.empty() || !std::filesystem::exists(file, ec)) return 0;
+  ReplayData data;
+  std::string error;
+  if (!ReplayReader::read(file.string(), data, error)) {
+    logWarning("REPLAY: the interrupted run cannot be continued ({}); discarded", error);
+    std::filesystem::remove(file, ec);
+    return 0;
+  }
+  if (data.header.game != gameVersionText() || data.header.contentHash != gameContentHash()) {
+    logInfo("REPLAY: the interrupted run was recorded by another build or content; discarded");
+    std::filesystem::remove(file, ec);
+    return 0;
+  }
+  if (data.marks.empty() || data.marks.back().kind != ReplayMark::LevelStart) return 0;
+  return data.marks.back().level;
 }
 
 void ReplayRing::installInRunner(const ReplayHeader& base) {

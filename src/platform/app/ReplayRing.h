@@ -37,6 +37,11 @@ class ReplayRing {
   /// Copies the recording so far (`live`, its blocks flushed) into a new entry closed by `end`.
   /// The entry's path; empty (with one log line) when it cannot be written.
   static std::filesystem::path keep(const std::filesystem::path& live, const ReplayEnd& end);
+  /// The level a killed run was in the middle of, from `replays/interrupted.kbr` of the shared store;
+  /// 0 when there is none (no file, or its last level had ended). A file this build cannot re-run
+  /// (another version, other content, damaged) is discarded.
+  static int interruptedLevel();
+  static std::filesystem::path interrupted();
   /// The ring folder of the shared settings store; empty for an in-memory store.
   static std::filesystem::path folder();
 };

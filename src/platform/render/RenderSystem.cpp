@@ -275,7 +275,7 @@ void RenderSystem::render(World& world) {
     }
     return;
   }
-  if (m_window) draw(world, true);
+  if (m_window && (!m_drawFilter || m_drawFilter())) draw(world, true);
 }
 
 // [SECTION] Screenshots

@@ -58,6 +58,10 @@ def records(b):
                 elif t == 4:
                     _, j = varint(b, j)
                     j += 8
+                elif t == 5:
+                    _, j = varint(b, j)
+                    j += 1
+                    _, j = varint(b, j)
                 else:
                     raise SystemExit("unknown record %d" % t)
         i = end

@@ -169,5 +169,60 @@ timeout 60 "$exe" --headless --frames 5 --data-dir "$tmp/d5" >/dev/null 2>&1
 [ -s "$tmp/d5/replays/interrupted.kbr" ] || fail "the next start did not keep the interrupted recording"
 out="$(timeout 120 "$exe" --verify "$tmp/d5/replays/interrupted.kbr" 2>&1)" || fail "interrupted: $out"
 
+# Resume after a kill: a bot run of level 1 cut after its 8th block (where a kill after a flush leaves
+# it) is continued; the continued run's trace equals the uninterrupted run's, line for line, up to the
+# frame it plays on from (its digest included), and the pause panel opens there.
+timeout 120 "$exe" --headless --level 1 --bot --data-dir "$tmp/d7" --record "$tmp/full.kbr" \
+  --trace "$tmp/full.jsonl" >/dev/null 2>&1 || fail "the uninterrupted run failed"
+python3 - "$tmp/full.kbr" "$tmp/cut.kbr" <<'PY'
+import sys
+b = open(sys.argv[1], "rb").read()
+i = b.index(b"\n", b.index(b"\n") + 1) + 1
+for _ in range(8):
+    i += 5 + int.from_bytes(b[i + 1 : i + 5], "little")
+open(sys.argv[2], "wb").write(b[:i])
+PY
+out="$(timeout 120 "$exe" --headless --continue "$tmp/cut.kbr" --data-dir "$tmp/d8" --frames 30 \
+  --trace "$tmp/cont.jsonl" 2>&1)"
+grep -q "^CONTINUE: $tmp/cut.kbr: at frame 960, 15 digests match$" <<<"$out" || fail "continue: $out"
+cmp -s <(head -n 959 "$tmp/full.jsonl") <(head -n 959 "$tmp/cont.jsonl") || fail "the continued run parted before frame 960"
+[ "$(sed -n '960s/.*"hash":"\([0-9a-f]*\)".*/\1/p' "$tmp/full.jsonl")" = \
+  "$(sed -n '960s/.*"hash":"\([0-9a-f]*\)".*/\1/p' "$tmp/cont.jsonl")" ] || fail "the digest at frame 960 differs"
+sed -n '960p' "$tmp/cont.jsonl" | grep -q '\["paused",true\]' || fail "the pause panel did not open at frame 960"
+expect 2 "is past its last frame 960" -- --headless --continue "$tmp/cut.kbr" --at 5000 --data-dir "$tmp/d8"
+
+# CONTINUE LEVEL on the title screen: offered for a run left in the middle of a level, it continues
+# that run; then it is not offered again. DISCARD drops it; a stale one (other content) is dropped.
+mkdir -p "$tmp/d9/replays"
+timeout 120 "$exe" --headless --seconds 20 --script "$tmp/menu.txt" --data-dir "$tmp/d9" \
+  --record "$tmp/mid-level.kbr" >/dev/null 2>&1
+cp "$tmp/mid-level.kbr" "$tmp/d9/replays/interrupted.kbr"
+printf '6.5 pointer down 0 1040 360\n6.6 pointer up 0 1040 360\n' >"$tmp/tap-continue.txt"
+out="$(timeout 120 "$exe" --headless --data-dir "$tmp/d9" --script "$tmp/tap-continue.txt" --seconds 8 2>&1)"
+grep -q "^CONTINUE: $tmp/d9/replays/interrupted.kbr: at frame 1201, 20 digests match$" <<<"$out" ||
+  fail "CONTINUE LEVEL: $out"
+[ ! -e "$tmp/d9/replays/interrupted.kbr" ] || fail "a continued run is still offered"
+cp "$tmp/mid-level.kbr" "$tmp/d9/replays/interrupted.kbr"
+printf '6.5 pointer down 0 1040 457\n6.6 pointer up 0 1040 457\n' >"$tmp/tap-discard.txt"
+timeout 60 "$exe" --headless --data-dir "$tmp/d9" --script "$tmp/tap-discard.txt" --seconds 8 --trace "$tmp/discard.jsonl" \
+  >/dev/null 2>&1
+grep -q '\["continueOffered",1\]' "$tmp/discard.jsonl" || fail "CONTINUE LEVEL was not offered"
+[ ! -e "$tmp/d9/replays/interrupted.kbr" ] || fail "DISCARD kept the interrupted run"
+cp "$tmp/mid-level.kbr" "$tmp/d9/replays/interrupted.kbr"
+KB_CONTENT_DIR="$tmp/content" timeout 60 "$exe" --headless --data-dir "$tmp/d9" --seconds 7 --trace "$tmp/stale.jsonl" \
+  >/dev/null 2>&1
+! grep -q continueOffered "$tmp/stale.jsonl" && [ ! -e "$tmp/d9/replays/interrupted.kbr" ] ||
+  fail "a run recorded with other content was offered or kept"
+
+# RETRY FROM 5 S BEFORE on the game-over screen: the level just lost re-runs to 5 s (300 frames)
+# before the death and is handed back there.
+cp "$tmp/menu.txt" "$tmp/retry.txt"
+printf '115 pointer down 0 806 470\n115.1 pointer up 0 806 470\n' >>"$tmp/retry.txt"
+out="$(timeout 120 "$exe" --headless --frames 7000 --script "$tmp/retry.txt" --data-dir "$tmp/d10" 2>&1)"
+entry="$(ls "$tmp"/d10/replays/2*.kbr | head -1)"
+death="$(grep -ao '"frames":[0-9]*,"outcome":"lost level 1"' "$entry" | sed 's/[^0-9]*\([0-9]*\).*/\1/')"
+grep -q "^CONTINUE: $entry: at frame $((death - 301)), [0-9]* digests match$" <<<"$out" ||
+  fail "RETRY FROM 5 S BEFORE (death at $death): $out"
+
 echo "replay: $failures failures"
 [ "$failures" -eq 0 ]
