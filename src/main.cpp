@@ -472,6 +472,12 @@ int main(int argc, char** argv) try {
     base.touch = touch;
     kb::ReplayRing::installInRunner(base);
   }
+  // The trace's events feed the game-over screen's card of blows taken: keep them in every run (a
+  // trace without a file builds no lines).
+  kb::RunHooks::onWorldCreated().push_back([](kb::World& world, const kb::RunOptions&) {
+    kb::ReplayRecorder::ensureDigests(world);
+    return true;
+  });
   std::shared_ptr<kb::ReplayVerdict> verdict;
   if (continuing) {
     kb::ReplayPlayer::installResume(

@@ -225,7 +225,9 @@ def ui_template():
                                        button("RetryFromBefore", "RETRY FROM 5 S BEFORE", (250, -165), (460, 150), GOLD,
                                               "GameOver/RetryFromBefore", "btnRetryFromBefore", 48,
                                               extra={"type": "RetryFromBeforeButton"}),
-                                       menu_button(-250), watch_replay_button("GameOver")],
+                                       menu_button(-250), watch_replay_button("GameOver"),
+                                       obj("WhyYouFell", rect((-705, -40), (490, 460)),
+                                           text("WHY YOU FELL", 27, align="TopLeft"))],
                        components=[{"type": "GameOverScrn", "fields": {"text": "GameOver/Title", "fader": "Fader"}}])
     # The last level won: the player is asked to rate the game (the store page opens in the browser).
     complete = screen("LevelComplete", "Streets cleared", "Every street of every map is yours.",
@@ -247,6 +249,8 @@ def ui_template():
                 "btnPickUp": "TouchScreenControls/GrabButton", "btnThrow": "TouchScreenControls/ThrowButton",
                 "btnColor": [[255, 255, 255, 160], [255, 225, 110, 255]]}},
             {"type": "GoToScene"},
+            # The game-over screen's card of the last blows taken, gathered while the screen is hidden.
+            {"type": "WhyYouFellCard", "fields": {"text": "GameOver/WhyYouFell"}},
         ],
         "children": [hud(), touch, panels(), complete, game_over, fader],
     }
