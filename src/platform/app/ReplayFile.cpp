@@ -62,33 +62,47 @@ bool ReplayHeader::fromJson(std::string_view text, std::string& error) {
     error = "the header is not a JSON object";
     return false;
   }
-  try {
-    game = j.at("game").get<std::string>();
-    contentHash = j.at("content").get<std::string>();
-    seed = j.at("seed").get<std::uint64_t>();
-    variant = j.at("variant").get<int>();
-    level = j.at("level").get<int>();
-    scene = j.at("scene").get<std::string>();
-    buildIndex = j.at("buildIndex").get<int>();
-    fighter = j.at("fighter").get<std::string>();
-    players = j.at("players").get<int>();
-    bot = j.at("bot").get<bool>();
-    touch = j.at("touch").get<bool>();
-    headless = j.at("headless").get<bool>();
-    windowWidth = j.at("window").at(0).get<int>();
-    windowHeight = j.at("window").at(1).get<int>();
-    digestEvery = j.at("digestEvery").get<int>();
-    store = j.at("store").get<std::string>();
-    script = j.at("script").get<std::string>();
-  } catch (const nlohmann::json::exception&) {
-    error = "the header lacks a field or has one of the wrong kind";
+  // Every field is checked for its kind before it is read: a number of the wrong kind (a float for
+  // an int) must not reach a conversion that cannot hold it.
+  const auto str = [&](const char* name, std::string& out) {
+    auto it = j.find(name);
+    if (it == j.end() || !it->is_string()) return false;
+    out = it->get<std::string>();
+    return true;
+  };
+  const auto whole = [&](const nlohmann::json& v, std::int64_t lo, std::int64_t hi, int& out) {
+    if (!v.is_number_integer()) return false;
+    if (v.is_number_unsigned() && v.get<std::uint64_t>() > static_cast<std::uint64_t>(hi)) return false;
+    const std::int64_t n = v.get<std::int64_t>();
+    if (n < lo || n > hi) return false;
+    out = static_cast<int>(n);
+    return true;
+  };
+  const auto integer = [&](const char* name, std::int64_t lo, std::int64_t hi, int& out) {
+    auto it = j.find(name);
+    return it != j.end() && whole(*it, lo, hi, out);
+  };
+  const auto flag = [&](const char* name, bool& out) {
+    auto it = j.find(name);
+    if (it == j.end() || !it->is_boolean()) return false;
+    out = it->get<bool>();
+    return true;
+  };
+  const auto window = j.find("window");
+  const auto seedIt = j.find("seed");
+  const bool ok =
+      str("game", game) && str("content", contentHash) && seedIt != j.end() && seedIt->is_number_unsigned() &&
+      integer("variant", -1, 1000, variant) && integer("level", 0, 1'000'000, level) && str("scene", scene) &&
+      integer("buildIndex", -1, 1'000'000, buildIndex) && str("fighter", fighter) &&
+      integer("players", 1, 1, players) && flag("bot", bot) && flag("touch", touch) &&
+      flag("headless", headless) && window != j.end() && window->is_array() && window->size() == 2 &&
+      whole((*window)[0], 0, 7680, windowWidth) && whole((*window)[1], 0, 7680, windowHeight) &&
+      integer("digestEvery", 1, 1'000'000, digestEvery) && str("store", store) && str("script", script);
+  if (!ok) {
+    error = "the header lacks a field, or has one of the wrong kind or out of range";
     return false;
   }
-  if (level < 0 || variant < -1 || buildIndex < -1 || players != 1 || digestEvery <= 0 || windowWidth < 0 ||
-      windowHeight < 0 || windowWidth > 7680 || windowHeight > 7680) {
-    error = "the header has a value out of range";
-    return false;
-  }
+  seed = seedIt->get<std::uint64_t>();
   return true;
 }
 

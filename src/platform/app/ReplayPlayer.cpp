@@ -11,6 +11,7 @@
 #include "platform/app/TraceWriter.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
+#include "platform/input/InputFrame.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Window.h"
 
@@ -116,7 +117,10 @@ void ReplayPlayer::poll(World& world) {
   if (m_mode == Mode::Watch) readControls();
   if (m_run >= m_data->frames.size() || (m_mode == Mode::Resume && !catchingUp())) return;
   const ReplayFrames& run = m_data->frames[m_run];
-  if (run.input < m_data->inputs.size()) Input::instance().restore(m_data->inputs[run.input]);
+  if (run.input < m_data->inputs.size()) {
+    Input::instance().restore(m_data->inputs[run.input]);
+    m_lastInput = run.input;
+  }
   ++m_frame;
   if (--m_runLeft <= 0 && ++m_run < m_data->frames.size()) m_runLeft = m_data->frames[m_run].count;
 }
@@ -125,6 +129,24 @@ void ReplayPlayer::endFrame(World& world) {
   ReplayRecorder::readOutcome(world, m_verdict->outcome);
   if (m_mode == Mode::Resume && !m_caughtUp && m_frame >= stopAt()) {
     m_caughtUp = true;
+    // Nothing the recording held stays held for the live devices: keys, sticks and fingers are let
+    // go (the mouse stays where it was), so no key sticks down until the player presses it again.
+    if (!m_data->inputs.empty()) {
+      const InputFrame& last = m_data->inputs[std::min<std::size_t>(m_lastInput, m_data->inputs.size() - 1)];
+      InputFrame neutral;
+      neutral.ramps.assign(last.ramps.size(), 0.0f);
+      for (Pointer p : last.pointers) {
+        if (!p.isMouse()) continue;
+        p.held = p.pressed = p.released = p.moved = false;
+        p.delta = Vec2(0.0f);
+        neutral.pointers.push_back(p);
+      }
+      neutral.mouseSeen = last.mouseSeen;
+      neutral.touchScreen = last.touchScreen;
+      neutral.keyboard = last.keyboard;
+      neutral.windowSize = last.windowSize;
+      Input::instance().restore(neutral);
+    }
     m_verdict->framesRun = m_frame;
     if (onCaughtUp) onCaughtUp(world, *m_verdict);
   }

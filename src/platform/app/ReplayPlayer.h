@@ -108,6 +108,7 @@ class ReplayPlayer final : public WorldSystem {
   bool m_holdAtEnd = false;
   std::int64_t m_stopAt = 0;
   bool m_caughtUp = false;
+  std::uint32_t m_lastInput = 0;
 };
 
 }  // namespace kb

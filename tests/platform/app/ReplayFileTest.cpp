@@ -140,6 +140,9 @@ TEST(ReplayFile, DamagedFilesAreRefusedWithAReason) {
   flipped[body + 5] = static_cast<char>(7);  // the first block's frame number
   std::string header = good;
   header[good.find("\"seed\"") + 1] = 'x';
+  // A float where a whole number belongs, too large for one: refused, not converted.
+  std::string floatLevel = good;
+  floatLevel.replace(good.find("\"level\":3"), 9, "\"level\":7e38");
   const Case cases[] = {
       {"empty", "", "not a replay file"},
       {"another format", "KERBSIDE-REPLAY 2\n{}\n", "replay format '2'"},
@@ -147,6 +150,7 @@ TEST(ReplayFile, DamagedFilesAreRefusedWithAReason) {
       {"header not JSON", "KERBSIDE-REPLAY 1\n[1,2\n", "not a JSON object"},
       {"header field missing", "KERBSIDE-REPLAY 1\n{\"game\":\"x\"}\n", "lacks a field"},
       {"header field renamed", header, "lacks a field"},
+      {"a float too large for a level", floatLevel, "out of range"},
       {"a block out of order", flipped, "does not follow"},
       {"garbage after the header", good.substr(0, body) + "\x01\x02\x03\x04\x05\x06", "garbage at byte"},
       {"bytes after the end", good + good.substr(body, 10), "after the closing block"},

@@ -85,3 +85,32 @@ TEST(ReplayPlayer, WatchKeysPauseStepAndChangeSpeed) {
   EXPECT_EQ(player->framePaceNs(), player->nextFrameDelta(0) * 4);
   EXPECT_NE(player->hudLines().front().find("PAUSED"), std::string::npos);
 }
+
+// Resuming: frames up to the stop get the recorded time and input; then the live devices have the run,
+// with nothing the recording held still held, and it goes on past the recording's end.
+TEST(ReplayPlayer, ResumeHandsOverAtTheStopWithNothingHeld) {
+  World world(WorldConfig{1, true});
+  world.requireSystem<InputSystem>();
+  auto verdict = std::make_shared<ReplayVerdict>();
+  auto* player = new ReplayPlayer(world, frames(), ReplayPlayer::Mode::Resume, verdict);
+  world.addSystem(std::unique_ptr<WorldSystem>(player));
+  player->setStopAt(2);
+  int caughtUpAt = 0;
+  player->onCaughtUp = [&](World& w, const ReplayVerdict&) {
+    caughtUpAt = static_cast<int>(w.clock().frameCount());
+  };
+  for (int f = 1; f <= 8; ++f) {
+    EXPECT_EQ(player->catchingUp(), f <= 2) << f;
+    EXPECT_EQ(player->nextFrameDelta(5'000'000), f <= 2 ? 10'000'000 : 5'000'000) << f;
+    if (f == 5) Input::instance().queueCommand(keyCommand(InputCommand::Kind::KeyDown, "x"));
+    world.runFrame(player->nextFrameDelta(5'000'000));
+    EXPECT_TRUE(player->goOn());
+    if (f < 2) {
+      EXPECT_TRUE(Input::instance().keyHeld("left")) << f;  // (frame 2 read it too, then handed over)
+    }
+  }
+  EXPECT_EQ(caughtUpAt, 2);
+  EXPECT_FALSE(Input::instance().keyHeld("left")) << "the recording's key is let go at the hand-over";
+  EXPECT_FALSE(Input::instance().keyHeld("right")) << "frames after the stop are not restored";
+  EXPECT_TRUE(Input::instance().keyHeld("x")) << "the live keys reach the game";
+}
