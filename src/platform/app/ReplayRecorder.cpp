@@ -52,6 +52,9 @@ void ReplayRecorder::poll(World& world) {
   Input::instance().capture(frame);
   m_writer->addFrame(world.clock().frameCount(), now - m_lastRealNs, frame);
   m_lastRealNs = now;
+  // Losing the focus is how a phone's app goes to the background, where it may be killed unasked:
+  // what was played so far goes to the file now.
+  if (frame.focusLost) m_writer->flush();
 }
 
 void ReplayRecorder::endFrame(World& world) {

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "platform/app/ReplayPlayer.h"
+#include "platform/app/ReplayRecorder.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputSystem.h"
@@ -113,4 +117,32 @@ TEST(ReplayPlayer, ResumeHandsOverAtTheStopWithNothingHeld) {
   EXPECT_FALSE(Input::instance().keyHeld("left")) << "the recording's key is let go at the hand-over";
   EXPECT_FALSE(Input::instance().keyHeld("right")) << "frames after the stop are not restored";
   EXPECT_TRUE(Input::instance().keyHeld("x")) << "the live keys reach the game";
+}
+
+// Recording: the frames played so far reach the file when the window loses the focus (an app sent
+// to the background), not only every 120 frames.
+TEST(ReplayRecorder, LosingTheFocusFlushesTheFramesSoFar) {
+  const auto path =
+      std::filesystem::temp_directory_path() / ("kb_focus_" + std::to_string(::getpid()) + ".kbr");
+  World world(WorldConfig{1, true});
+  world.requireSystem<InputSystem>();
+  ReplayHeader header;
+  header.game = gameVersionText();
+  header.contentHash = "0000000000000000";
+  std::string error;
+  auto writer = ReplayWriter::create(path.string(), header, error);
+  ASSERT_TRUE(writer) << error;
+  world.addSystem(std::make_unique<ReplayRecorder>(world, std::move(writer)));
+  const auto framesOnDisk = [&] {
+    ReplayData d;
+    std::string why;
+    EXPECT_TRUE(ReplayReader::read(path.string(), d, why)) << why;
+    return d.frameCount;
+  };
+  for (int f = 0; f < 10; ++f) world.runFrame(World::kHeadlessFrame);
+  EXPECT_EQ(framesOnDisk(), 0) << "nothing flushed yet";
+  Input::instance().loseFocus();
+  world.runFrame(World::kHeadlessFrame);
+  EXPECT_EQ(framesOnDisk(), 11);
+  std::filesystem::remove(path);
 }
