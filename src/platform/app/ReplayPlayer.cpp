@@ -9,6 +9,9 @@
 #include "platform/app/ReplayRecorder.h"
 #include "platform/app/Runner.h"
 #include "platform/app/TraceWriter.h"
+#include "platform/audio/AudioEngine.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputFrame.h"
@@ -129,6 +132,9 @@ void ReplayPlayer::endFrame(World& world) {
   ReplayRecorder::readOutcome(world, m_verdict->outcome);
   if (m_mode == Mode::Resume && !m_caughtUp && m_frame >= stopAt()) {
     m_caughtUp = true;
+    if (m_masterVolume >= 0.0f)
+      if (auto* audio = world.system<AudioSystem>())
+        audio->engine().mixer().setVolume(AudioMixer::kMaster, m_masterVolume);
     // Nothing the recording held stays held for the live devices: keys, sticks and fingers are let
     // go (the mouse stays where it was), so no key sticks down until the player presses it again.
     if (!m_data->inputs.empty()) {
@@ -203,6 +209,12 @@ std::shared_ptr<ReplayVerdict> ReplayPlayer::installInRunner(std::shared_ptr<con
                                100 * self->frame() / total)});
       });
       render->setDrawFilter([self] { return !self->catchingUp() || self->frame() % 60 == 0; });
+      // The re-run frames' sounds would come all at once: the mixer is silent until the hand-over.
+      if (auto* audio = world.system<AudioSystem>()) {
+        AudioMixer& mixer = audio->engine().mixer();
+        self->m_masterVolume = mixer.volume(AudioMixer::kMaster);
+        mixer.setVolume(AudioMixer::kMaster, 0.0f);
+      }
       World* w = &world;
       RunHooks::framePace() = [self, w]() -> std::int64_t {
         if (self->catchingUp()) return 0;

@@ -109,6 +109,7 @@ class ReplayPlayer final : public WorldSystem {
   std::int64_t m_stopAt = 0;
   bool m_caughtUp = false;
   std::uint32_t m_lastInput = 0;
+  float m_masterVolume = -1.0f;  // resuming in a window: the mixer's volume to give back at the hand-over
 };
 
 }  // namespace kb
