@@ -126,7 +126,7 @@ expect 2 "a replay starts as it was recorded" -- --verify "$tmp/walk.kbr" --leve
 timeout 120 "$exe" --headless --level 1 --seconds 100000 --data-dir "$tmp/d3" --record "$tmp/killed.kbr" \
   >/dev/null 2>&1 &
 pid=$!
-sleep 2
+sleep 3
 kill -9 "$pid"
 wait "$pid" 2>/dev/null
 out="$(timeout 120 "$exe" --verify "$tmp/killed.kbr" 2>&1)" || fail "the killed recording did not verify: $out"
@@ -161,7 +161,7 @@ grep -q "^REPLAY OK: $tmp/d6/replays/2[0-9-]*\.kbr: .*outcome: lost level 1$" <<
 # A run killed from the menu leaves its live recording; the next start keeps it as the interrupted one.
 timeout 120 "$exe" --headless --seconds 100000 --data-dir "$tmp/d5" >/dev/null 2>&1 &
 pid=$!
-sleep 1
+sleep 3
 kill -9 "$pid"
 wait "$pid" 2>/dev/null
 [ -s "$tmp/d5/replays/live.kbr" ] || fail "the killed run left no live recording"
