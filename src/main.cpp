@@ -14,8 +14,13 @@
 #include "game/GlobalPlayerData.h"
 #include "game/LevelData.h"
 #include "platform/anim/ClipViewer.h"
+#include "platform/app/ContentHash.h"
 #include "platform/app/FrameStats.h"
 #include "platform/app/NumberText.h"
+#include "platform/app/ReplayLauncher.h"
+#include "platform/app/ReplayPlayer.h"
+#include "platform/app/ReplayRecorder.h"
+#include "platform/app/ReplayRing.h"
 #include "platform/app/Runner.h"
 #include "platform/content/Content.h"
 #include "platform/core/Log.h"
@@ -24,6 +29,7 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/store/SettingsStore.h"
 #include "ui/FPSCounter.h"
+#include "ui/Panel_Fly_Controler.h"
 
 namespace {
 
@@ -132,6 +138,89 @@ bool prepareFighter(const std::string& name, std::uint64_t seed) {
   return true;
 }
 
+// Where a replay is re-run: a fresh data directory holding the settings the recording started with
+// (and its script), so a replay neither reads nor changes the player's own progress.
+struct ReplayScratch {
+  std::filesystem::path dir;
+  ~ReplayScratch() {
+    std::error_code ec;
+    if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+  }
+};
+
+bool writeFile(const std::filesystem::path& path, const std::string& text) {
+  std::FILE* f = std::fopen(path.string().c_str(), "wb");
+  if (!f) return false;
+  const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+// Reads the replay at `path` and refuses it with one line when it cannot be re-run here: 0 fine,
+// else the exit status.
+int loadReplay(const std::string& path, kb::ReplayData& data) {
+  std::string error;
+  if (!kb::ReplayReader::read(path, data, error)) {
+    std::printf("REPLAY BAD FILE: %s: %s\n", path.c_str(), error.c_str());
+    return 2;
+  }
+  const kb::ReplayHeader& h = data.header;
+  if (h.game != kb::gameVersionText()) {
+    std::printf("REPLAY REFUSED: %s: recorded by %s; this is %s\n", path.c_str(),
+                h.game.substr(0, 40).c_str(), kb::gameVersionText().c_str());
+    return 2;
+  }
+  if (h.contentHash != kb::gameContentHash()) {
+    std::printf("REPLAY REFUSED: %s: recorded with other content (hash %s; this game's is %s)\n",
+                path.c_str(), h.contentHash.substr(0, 16).c_str(), kb::gameContentHash().c_str());
+    return 2;
+  }
+  if (data.frameCount == 0) {
+    std::printf("REPLAY BAD FILE: %s: holds no frames (the recording stopped before its first flush)\n",
+                path.c_str());
+    return 2;
+  }
+  return 0;
+}
+
+bool startFromRecordedSettings(const kb::ReplayHeader& h, const std::string& dataDir) {
+  const std::filesystem::path dir =
+      dataDir.empty() ? kb::SettingsStore::defaultDirectory() : std::filesystem::path(dataDir);
+  if (dir.empty()) return true;  // an in-memory store starts empty, as the recording's did
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  const std::filesystem::path file = dir / kb::SettingsStore::kFileName;
+  if (std::filesystem::exists(file, ec))
+    std::filesystem::copy_file(file, dir / "settings.json.before-continue",
+                               std::filesystem::copy_options::overwrite_existing, ec);
+  if (h.store.empty()) {
+    std::filesystem::remove(file, ec);
+    return true;
+  }
+  const std::filesystem::path part = dir / "settings.json.continue-part";
+  if (!writeFile(part, h.store)) {
+    std::fprintf(stderr, "kerbside: --continue: cannot write the settings in '%s'\n", dir.string().c_str());
+    return false;
+  }
+  std::filesystem::rename(part, file, ec);
+  return !ec;
+}
+
+bool makeScratch(const kb::ReplayHeader& h, ReplayScratch& scratch, kb::RunOptions& opt) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "kerbside-replay-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) {
+    std::fprintf(stderr, "kerbside: cannot make a temporary directory for the replay\n");
+    return false;
+  }
+  scratch.dir = pattern;
+  if (!h.store.empty() && !writeFile(scratch.dir / kb::SettingsStore::kFileName, h.store)) return false;
+  if (!h.script.empty()) {
+    opt.scriptPath = (scratch.dir / "replay.script").string();
+    if (!writeFile(opt.scriptPath, h.script)) return false;
+  }
+  opt.dataDir = scratch.dir.string();
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) try {
@@ -220,6 +309,20 @@ int main(int argc, char** argv) try {
   app.add_option("--view-clip", viewClip,
                  "Show CLIP playing on RIG (names or .json paths); with --screenshot, a contact sheet")
       ->expected(2);
+  std::string recordPath, replayPath, verifyPath, continuePath;
+  std::int64_t continueAt = 0;
+  app.add_option(
+      "--continue", continuePath,
+      "Re-run the replay FILE as fast as it goes up to its last frame (or --at), then play on from "
+      "there with the pause panel open; the run records itself as a game started from the menu");
+  app.add_option("--at", continueAt, "With --continue: the frame to play on from")
+      ->check(integerIn(1, kb::kMaxRunFrames));
+  app.add_option("--record", recordPath,
+                 "Record the run (its start and every frame's input) to the replay FILE");
+  app.add_option("--replay", replayPath, "Play the replay FILE back (in a window, or with --headless)");
+  app.add_option("--verify", verifyPath,
+                 "Re-run the replay FILE headless and check its digests: prints OK with the outcome, or the "
+                 "first frame where the runs part (exit 1)");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -249,6 +352,76 @@ int main(int argc, char** argv) try {
     const int status = BalanceLab::run(lab);
     kb::closeLogFile();
     return status;
+  }
+  if (int(!recordPath.empty()) + int(!replayPath.empty()) + int(!verifyPath.empty()) +
+          int(!continuePath.empty()) >
+      1) {
+    std::fprintf(stderr, "kerbside: --record, --replay, --verify and --continue go one at a time\n");
+    return 2;
+  }
+  if (continueAt > 0 && continuePath.empty()) {
+    std::fprintf(stderr, "kerbside: --at goes with --continue\n");
+    return 2;
+  }
+  const std::string& playback = !verifyPath.empty()   ? verifyPath
+                                : !replayPath.empty() ? replayPath
+                                                      : continuePath;
+  const bool continuing = !continuePath.empty();
+  auto replay = std::make_shared<kb::ReplayData>();
+  ReplayScratch scratch;
+  if (!playback.empty()) {
+    if (level > 0 || !opt.scene.empty() || opt.buildIndex >= 0 || !fighter.empty() || variant >= 0 || bot ||
+        touch || app.count("--seed") || !opt.scriptPath.empty()) {
+      std::fprintf(stderr,
+                   "kerbside: a replay starts as it was recorded (drop --level, --scene, --build-index, "
+                   "--fighter, --variant, --seed, --bot, --touch and --script)\n");
+      return 2;
+    }
+    if (!continuing && (!opt.dataDir.empty() || opt.frames >= 0 || opt.seconds >= 0)) {
+      std::fprintf(stderr,
+                   "kerbside: --replay and --verify run as long as the recording, in a data directory "
+                   "of their own (drop --data-dir, --frames and --seconds)\n");
+      return 2;
+    }
+    if (const int refused = loadReplay(playback, *replay)) return refused;
+    kb::ReplayLauncher::enabled() = false;
+    const kb::ReplayHeader& h = replay->header;
+    opt.seed = h.seed;
+    level = h.level;
+    if (level == 0) opt.scene = h.scene;
+    opt.buildIndex = level == 0 ? h.buildIndex : -1;
+    fighter = h.fighter;
+    variant = h.variant;
+    bot = h.bot;
+    touch = h.touch;
+    if (!verifyPath.empty()) opt.headless = true;
+    if (h.windowWidth > 0 && h.windowHeight > 0) windowSize = {h.windowWidth, h.windowHeight};
+    if (continuing) {
+      if (continueAt > replay->frameCount) {
+        std::printf("REPLAY BAD FILE: %s: --at %lld is past its last frame %lld\n", playback.c_str(),
+                    static_cast<long long>(continueAt), static_cast<long long>(replay->frameCount));
+        return 2;
+      }
+      // Played on in the player's own data directory, which starts again from the settings the
+      // recording started with (the re-run makes the same changes again); the settings as they were
+      // are kept beside them.
+      if (!startFromRecordedSettings(h, opt.dataDir)) return 1;
+      // --frames and --seconds count from the frame it plays on from.
+      const std::int64_t stop = continueAt > 0 ? continueAt : replay->frameCount;
+      if (opt.frames >= 0) opt.frames += stop;
+      if (opt.seconds >= 0) opt.seconds += double(stop) / 60.0;
+      kb::ReplayLauncher::enabled() = true;
+      // A killed run, once continued, lives on in this run's own recording: it is not offered again.
+      const std::filesystem::path from(playback);
+      std::error_code ec;
+      if (from.filename() == kb::ReplayRing::kInterruptedName &&
+          from.parent_path().filename() == kb::ReplayRing::kFolder)
+        std::filesystem::remove(from, ec);
+    } else {
+      if (!makeScratch(h, scratch, opt)) return 1;
+      // The player stops the run after the last recorded frame; this only bounds it.
+      opt.frames = replay->frameCount + 1;
+    }
   }
   if (variant >= 0) LevelData::variantOverride = variant;
   if (bench.n > 0) return runArenaBenchmark(bench);
@@ -280,7 +453,55 @@ int main(int argc, char** argv) try {
     kb::RenderSystem::windowSettings().height = windowSize[1];
   }
   if (showFps) FPSCounter::forceShow = true;
-  const int status = kb::run(opt);
+  if (!recordPath.empty()) {
+    kb::ReplayHeader base;
+    base.level = level;
+    base.fighter = fighter;
+    base.variant = variant;
+    base.bot = bot;
+    base.touch = touch;
+    kb::ReplayRecorder::installInRunner(recordPath, base);
+  }
+  if (recordPath.empty() && (playback.empty() || continuing) && level == 0 && opt.scene.empty() &&
+      opt.buildIndex < 0) {
+    // The game as a player starts it: its levels go to the replay ring of the data directory.
+    kb::ReplayHeader base;
+    base.fighter = fighter;
+    base.variant = variant;
+    base.bot = bot;
+    base.touch = touch;
+    kb::ReplayRing::installInRunner(base);
+  }
+  // The trace's events feed the game-over screen's card of blows taken: keep them in every run (a
+  // trace without a file builds no lines).
+  kb::RunHooks::onWorldCreated().push_back([](kb::World& world, const kb::RunOptions&) {
+    kb::ReplayRecorder::ensureDigests(world);
+    return true;
+  });
+  std::shared_ptr<kb::ReplayVerdict> verdict;
+  if (continuing) {
+    kb::ReplayPlayer::installResume(
+        replay, continueAt, [path = playback](kb::World&, const kb::ReplayVerdict& v) {
+          kb::ReplayLauncher::enabled() = true;
+          if (v.divergedAt != 0)
+            kb::logWarning("CONTINUE: the re-run parted from {} at frame {}; playing on from where it is",
+                           path, v.divergedAt);
+          std::printf("CONTINUE: %s: at frame %lld, %lld digests match%s\n", path.c_str(),
+                      static_cast<long long>(v.framesRun), static_cast<long long>(v.digestsMatched),
+                      v.divergedAt != 0 ? " (the re-run parted from the recording)" : "");
+          std::fflush(stdout);
+          if (Panel_Fly_Controler* panel = Panel_Fly_Controler::instance.get()) panel->btnPause_Game();
+        });
+  } else if (!playback.empty())
+    verdict = kb::ReplayPlayer::installInRunner(
+        replay, verifyPath.empty() ? kb::ReplayPlayer::Mode::Watch : kb::ReplayPlayer::Mode::Verify,
+        opt.screenshotPath.empty());
+  int status = kb::run(opt);
+  if (verdict && !continuing) {
+    const std::string line = kb::ReplayPlayer::verdictLine(playback, *replay, *verdict);
+    std::printf("%s\n", line.c_str());
+    if (line.rfind("REPLAY OK", 0) != 0 && status == 0) status = 1;
+  }
   kb::closeLogFile();
   return status;
 } catch (const std::exception& e) {

@@ -173,6 +173,14 @@ def logo(pos=(0, 300), width=1600):
     return ui.obj("Title", ui.rect(pos, (width, 260)), ui.text("KERBSIDE", 240, "BebasNeue", ui.GOLD, outline=6))
 
 
+def continue_offer(path):
+    """CONTINUE LEVEL and DISCARD, beside PLAY, shown only when a killed run left a level unfinished."""
+    go = button("Button", "CONTINUE LEVEL", (0, 60), (460, 140), ui.GOLD, (path, "btnContinueLevel"), font_size=56)
+    drop = button("Discard", "DISCARD", (0, -85), (300, 100), [0.35, 0.38, 0.5, 1], (path, "btnDiscard"), font_size=44)
+    return ui.obj("Continue", ui.rect((600, -60), (480, 300)),
+                  {"type": "ContinueLevelOffer", "fields": {"label": "Button/Label"}}, children=[go, drop])
+
+
 def title_screen():
     path = MENU + "/Title"
     settings = settings_button()
@@ -183,6 +191,7 @@ def title_screen():
         logo(),
         ui.obj("Subtitle", ui.rect((0, 150), (1600, 80)), ui.text("Clear the street, one block at a time.", 48)),
         ui.obj("Buttons", ui.rect((0, -60), (600, 400)), children=buttons),
+        continue_offer(path + "/Continue"),
         ui.obj("Keys", ui.rect((0, -380), (1600, 60)),
                ui.text("ARROWS choose    RETURN confirm    ESC back", 34, color=[0.7, 0.74, 0.85, 1])),
         focus_frame(),

@@ -207,12 +207,18 @@ def pause_menu_button():
     return b
 
 
-def menu_button():
+def menu_button(x=0):
     """Back to the menu scene, by its name, through the canvas's GoToScene, which switches to the menu
     music."""
-    b = button("Menu", "MENU", (0, -335), (460, 130), BLUE, ".", "loadTheScene", 56)
+    b = button("Menu", "MENU", (x, -335), (460, 130), BLUE, ".", "loadTheScene", 56)
     b["components"][2]["fields"]["onClick"][0]["text"] = "Menu"
     return b
+
+
+def watch_replay_button(screen_name):
+    """Plays the level just ended (the newest kept recording) in a window of its own, beside MENU."""
+    return button("WatchReplay", "WATCH REPLAY", (250, -335), (460, 130), GREEN, screen_name + "/WatchReplay",
+                  "btnWatchReplay", 56, extra={"type": "WatchReplayButton"})
 
 
 def victory_wallet():
@@ -227,9 +233,14 @@ def victory_wallet():
 
 def ui_template():
     game_over = screen("GameOver", "Game over", "The street won this time.",
-                       extra_children=[button("Restart", "TRY AGAIN", (0, -165), (460, 150), RED, "GameOver", "RestartLevel",
+                       extra_children=[button("Restart", "TRY AGAIN", (-250, -165), (460, 150), RED, "GameOver", "RestartLevel",
                                               extra={"type": "ButtonFlicker", "fields": {"buttonText": "GameOver/Restart/Label"}}),
-                                       menu_button()],
+                                       button("RetryFromBefore", "RETRY FROM 5 S BEFORE", (250, -165), (460, 150), GOLD,
+                                              "GameOver/RetryFromBefore", "btnRetryFromBefore", 48,
+                                              extra={"type": "RetryFromBeforeButton"}),
+                                       menu_button(-250), watch_replay_button("GameOver"),
+                                       obj("WhyYouFell", rect((-705, -40), (490, 460)),
+                                           text("WHY YOU FELL", 27, align="TopLeft"))],
                        components=[{"type": "GameOverScrn", "fields": {"text": "GameOver/Title", "fader": "Fader"}}])
     # The last level won: the player is asked to rate the game (the store page opens in the browser),
     # sees the diamond balance, and is offered once more diamonds for a video (the offer then goes).
@@ -238,7 +249,8 @@ def ui_template():
                                              "btnRate", extra={"type": "Rate_Control"}),
                                       button("imgChoe_MoreDiamond", "+10 DIAMONDS", (310, -165), (560, 150), GREEN,
                                              "LevelComplete/Wallet/Balance", "btn_AddDiamon_Reward_Victory"),
-                                      victory_wallet(), menu_button()])
+                                      victory_wallet(), menu_button(-250),
+                                      watch_replay_button("LevelComplete")])
     fader = obj("Fader", canvas(40), rect(stretch=0), image([0, 0, 0, 0], hit=False), {"type": "UIFader", "fields": {"img": "Fader"}})
     touch = {"template": "UI/TouchScreenControls", "active": False, "overrides": [
         {"path": "PauseButton", "components": [
@@ -254,6 +266,8 @@ def ui_template():
                 "btnPickUp": "TouchScreenControls/GrabButton", "btnThrow": "TouchScreenControls/ThrowButton",
                 "btnColor": [[255, 255, 255, 160], [255, 225, 110, 255]]}},
             {"type": "GoToScene"},
+            # The game-over screen's card of the last blows taken, gathered while the screen is hidden.
+            {"type": "WhyYouFellCard", "fields": {"text": "GameOver/WhyYouFell"}},
         ],
         "children": [hud(), touch, panels(), complete, game_over, fader],
     }

@@ -29,6 +29,14 @@ std::vector<std::function<bool(World&)>>& RunHooks::onFrameEnd() {
   static std::vector<std::function<bool(World&)>> v;
   return v;
 }
+std::function<std::int64_t(std::int64_t)>& RunHooks::frameDelta() {
+  static std::function<std::int64_t(std::int64_t)> f;
+  return f;
+}
+std::function<std::int64_t()>& RunHooks::framePace() {
+  static std::function<std::int64_t()> f;
+  return f;
+}
 std::vector<std::function<void(World&)>>& RunHooks::onRunEnd() {
   static std::vector<std::function<void(World&)>> v;
   return v;
@@ -169,6 +177,7 @@ int run(const RunOptions& opt) {
       last = now;
       if (frame == 0) dt = World::kHeadlessFrame;
     }
+    if (RunHooks::frameDelta()) dt = RunHooks::frameDelta()(dt);
     if (opt.headless) setLogTime(toSeconds(ran));
     world.runFrame(dt);
     ran += dt;
@@ -176,8 +185,12 @@ int run(const RunOptions& opt) {
     for (auto& hook : RunHooks::onFrameEnd()) goOn = hook(world) && goOn;
     if (render.quitRequested()) goOn = false;
     if (!goOn || Script::quitRequested(world)) break;
-    if (!opt.headless && world.clock().targetFrameRate() > 0) {
-      auto frameBudget = std::chrono::nanoseconds(kNanosPerSecond / world.clock().targetFrameRate());
+    const std::int64_t paceNs = RunHooks::framePace() ? RunHooks::framePace()()
+                                : world.clock().targetFrameRate() > 0
+                                    ? kNanosPerSecond / world.clock().targetFrameRate()
+                                    : 0;
+    if (!opt.headless && paceNs > 0) {
+      auto frameBudget = std::chrono::nanoseconds(paceNs);
       auto spent = Clock::now() - last;
       if (spent < frameBudget) std::this_thread::sleep_for(frameBudget - spent);
     }

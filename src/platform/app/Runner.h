@@ -36,6 +36,12 @@ struct RunHooks {
   static std::vector<std::function<bool(World&, const RunOptions&)>>& onWorldCreated();
   /// Called once per frame after it ran; return false to stop the run.
   static std::vector<std::function<bool(World&)>>& onFrameEnd();
+  /// When set, decides each frame's real frame time in nanoseconds from the one measured (a replay
+  /// gives back the recorded times). Called before each frame.
+  static std::function<std::int64_t(std::int64_t measured)>& frameDelta();
+  /// When set, decides how long a windowed frame takes at least, in real nanoseconds (a replay's
+  /// speed); unset, the world's target frame rate does.
+  static std::function<std::int64_t()>& framePace();
   /// Called once when the run stops, while the world still exists (e.g. to print an outcome).
   static std::vector<std::function<void(World&)>>& onRunEnd();
 };

@@ -90,6 +90,11 @@ void TraceWriter::endFrame(World& world) {
   traceUnitChanges(world, digest, digestUnits);
 
   auto& entries = world.trace().frameEntries();
+  if (digest) m_lastDigest = Digest{world.clock().frameCount(), hash(digestUnits)};
+  if (!m_file) {
+    entries.clear();
+    return;
+  }
   nlohmann::ordered_json events = nlohmann::ordered_json::array();
   for (auto& e : entries) {
     if (e.isEvent) {
@@ -110,7 +115,7 @@ void TraceWriter::endFrame(World& world) {
   if (digest) {
     // The digest is spliced in as text so the hash covers exactly the bytes written.
     char hex[17];
-    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash(digestUnits)));
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(m_lastDigest.hash));
     m_line.pop_back();  // the closing brace
     m_line += ",\"digest\":{\"units\":" + digestUnits + ",\"hash\":\"" + hex + "\"}}";
   }

@@ -10,6 +10,7 @@
 //             "hash":"9f3c0d2e5a7b1c44"}
 // Integer time and millimetres keep two runs with the same seed byte-identical.
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -37,6 +38,13 @@ class TraceWriter final : public WorldSystem {
   /// FNV-1a (64 bits) of `text`: the digest's hash.
   static std::uint64_t hash(std::string_view text);
 
+  /// The latest digest written: its frame (0 before the first) and hash. Replays record and check it.
+  struct Digest {
+    std::int64_t frame = 0;
+    std::uint64_t hash = 0;
+  };
+  const Digest& lastDigest() const { return m_lastDigest; }
+
  private:
   struct Seen {
     Ref<Component> unit;
@@ -44,8 +52,9 @@ class TraceWriter final : public WorldSystem {
   };
   void traceUnitChanges(World& world, bool digest, std::string& digestUnits);
 
-  std::FILE* m_file;
+  std::FILE* m_file;  // null: only the digests are kept (a replay being recorded or checked)
   std::string m_line;
+  Digest m_lastDigest;
   std::vector<Seen> m_seen;
 };
 

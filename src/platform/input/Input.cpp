@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/Log.h"
+#include "platform/input/InputFrame.h"
 #include "platform/input/InputScript.h"
 
 namespace kb {
@@ -460,6 +461,68 @@ void Input::queueCommand(InputCommand command) {
   q.isScript = true;
   q.command = std::move(command);
   m_queue.push_back(std::move(q));
+}
+
+// [SECTION] replays
+
+void Input::capture(InputFrame& out) const {
+  out.held.clear();
+  out.pressed.clear();
+  out.released.clear();
+  for (std::size_t i = 1; i < m_keys.size(); ++i) {
+    const auto key = static_cast<std::uint16_t>(i);
+    if (m_keys[i].holders != 0) out.held.push_back(key);
+    if (m_keys[i].pressed) out.pressed.push_back(key);
+    if (m_keys[i].released) out.released.push_back(key);
+  }
+  out.ramps = m_rampValues;
+  out.padAxes = {};
+  for (const Pad& pad : m_pads) {
+    if (!pad.used) continue;
+    for (std::size_t a = 0; a < pad.axes.size(); ++a)
+      if (std::fabs(pad.axes[a]) > std::fabs(out.padAxes[a])) out.padAxes[a] = pad.axes[a];
+  }
+  out.axisOverrides = m_axisOverrides;
+  out.pointers = m_pointers;
+  out.mouseSeen = m_mouseSeen;
+  out.touchScreen = hasTouchScreen();
+  out.keyboard = hasKeyboard();
+  out.focusLost = m_focusLost;
+  out.windowSize = m_windowSize;
+}
+
+void Input::restore(const InputFrame& frame) {
+  for (KeyState& k : m_keys) k = KeyState{};
+  const auto mark = [this](const std::vector<std::uint16_t>& keys, auto apply) {
+    for (std::uint16_t i : keys)
+      if (i > 0 && i < m_keys.size()) apply(m_keys[i]);
+  };
+  mark(frame.held, [](KeyState& k) { k.holders = kDirectHolder; });
+  mark(frame.pressed, [](KeyState& k) { k.pressed = true; });
+  mark(frame.released, [](KeyState& k) { k.released = true; });
+  // A ramp list of another length came from other axis settings: the ramps then start from rest.
+  if (frame.ramps.size() == m_rampValues.size()) {
+    m_rampValues = frame.ramps;
+  } else {
+    std::fill(m_rampValues.begin(), m_rampValues.end(), 0.0f);
+  }
+  // The recorded sticks stand in the first slot; a pad plugged in now keeps its slot but reads nothing.
+  for (Pad& pad : m_pads) pad.axes = {};
+  Pad& first = m_pads[0];
+  if (!first.used) {
+    first.used = true;
+    first.id = -1;
+  }
+  first.axes = frame.padAxes;
+  m_axisOverrides = frame.axisOverrides;
+  m_pointers = frame.pointers;
+  m_fingers.clear();
+  m_mouseSeen = frame.mouseSeen;
+  m_touchOverride = frame.touchScreen;
+  m_keyboardOverride = frame.keyboard;
+  m_focusLost = frame.focusLost;
+  m_focusLossPending = false;
+  m_windowSize = frame.windowSize;
 }
 
 }  // namespace kb

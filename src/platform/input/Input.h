@@ -19,6 +19,8 @@
 
 namespace kb {
 
+struct InputFrame;
+
 /// The id of the mouse pointer. Touch fingers get ids 1, 2, 3, ...: the lowest id not in use when the
 /// finger lands, kept until it lifts.
 inline constexpr int kMousePointerId = 0;
@@ -151,6 +153,12 @@ class Input {
   bool pointerMove(int id, float x, float y);
   /// Pointer `id` goes up at (x, y). False when it is not down.
   bool pointerUp(int id, float x, float y);
+
+  /// Everything the queries answer this frame, for a replay to store (InputFrame.h). After the poll.
+  void capture(InputFrame& out) const;
+  /// Puts a captured frame in place of whatever the devices and scripts did this frame: every query
+  /// then answers as it did when `frame` was captured. After the poll.
+  void restore(const InputFrame& frame);
 
   /// Why the last driving call returned false.
   const std::string& lastError() const { return m_lastError; }

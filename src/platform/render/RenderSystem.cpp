@@ -258,7 +258,9 @@ void RenderSystem::draw(World& world, bool present) {
 }
 
 void RenderSystem::drawOverlay() {
-  if (Window* target = m_window ? m_window.get() : m_offscreen.get(); target && m_overlay) m_overlay(*target);
+  Window* target = m_window ? m_window.get() : m_offscreen.get();
+  if (target && m_overlay) m_overlay(*target);
+  if (target && m_toolOverlay) m_toolOverlay(*target);
 }
 
 void RenderSystem::render(World& world) {
@@ -273,7 +275,7 @@ void RenderSystem::render(World& world) {
     }
     return;
   }
-  if (m_window) draw(world, true);
+  if (m_window && (!m_drawFilter || m_drawFilter())) draw(world, true);
 }
 
 // [SECTION] Screenshots

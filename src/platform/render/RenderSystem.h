@@ -65,6 +65,11 @@ class RenderSystem : public WorldSystem {
   /// Drawn over the 3D view of every drawn frame, before the screenshot and the swap, with the GL
   /// context of `target` current (the UI's 2D pass). One overlay; an empty function removes it.
   void setOverlay(std::function<void(Window& target)> overlay) { m_overlay = std::move(overlay); }
+  /// When set, a windowed frame is drawn only when it returns true (a replay catching up draws a
+  /// loading bar now and then instead of every frame); an empty function draws every frame.
+  void setDrawFilter(std::function<bool()> filter) { m_drawFilter = std::move(filter); }
+  /// A second overlay, drawn after the first: a tool's own lines over the game (a replay's controls).
+  void setToolOverlay(std::function<void(Window& target)> overlay) { m_toolOverlay = std::move(overlay); }
 
   /// The main camera: the enabled camera on an active object tagged "MainCamera", else the first one
   /// enabled; nullptr when there is none (a default view of the origin is drawn, logged once).
@@ -120,6 +125,8 @@ class RenderSystem : public WorldSystem {
   std::int64_t m_framesDrawn = 0;
   bool m_warnedNoCamera = false;
   std::function<void(Window&)> m_overlay;
+  std::function<void(Window&)> m_toolOverlay;
+  std::function<bool()> m_drawFilter;
 };
 
 }  // namespace kb
