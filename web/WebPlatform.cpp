@@ -29,12 +29,13 @@ const bool kWebDefaults = [] {
   // The canvas fills the page; SDL follows its CSS size from then on.
   w.width = EM_ASM_INT({ return Math.max(320, Math.round(window.innerWidth || 1280)); });
   w.height = EM_ASM_INT({ return Math.max(180, Math.round(window.innerHeight || 720)); });
-  if (EM_ASM_INT({ return (navigator.maxTouchPoints > 0 || "ontouchstart" in window) ? 1 : 0; })) {
-    kb::Input::instance().setTouchScreenOverride(true);
-    kb::logInfo("WEB: touch screen reported by the browser: touch mode");
-  }
   kb::RunHooks::onWorldCreated().push_back([](kb::World& world, const kb::RunOptions&) {
     g_world = &world;
+    // After the input system's reset, which clears an override set earlier.
+    if (EM_ASM_INT({ return (navigator.maxTouchPoints > 0 || "ontouchstart" in window) ? 1 : 0; })) {
+      kb::Input::instance().setTouchScreenOverride(true);
+      kb::logInfo("WEB: touch screen reported by the browser: touch mode");
+    }
     return true;
   });
   kb::RunHooks::onFrameEnd().push_back([](kb::World& world) {

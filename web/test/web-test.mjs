@@ -135,6 +135,7 @@ async function playthrough(browser, base) {
   check(!!first, "the page draws its first frame");
   if (first) measure(`first frame ${first.text.match(/(\d+) ms/)[1]} ms after navigation (the page's own clock)`);
   check(!!(await con.wait(/^WEB: saves loaded/, 1000)), "the saves were loaded from IndexedDB before the game started");
+  check(!!con.find(/WEB: touch screen reported by the browser: touch mode/), "a browser with a touch screen plays in touch mode");
   const menu = await con.wait(/^WEB: scene Menu/, 60000);
   check(!!menu, "the menu scene loads after the start-up scene");
   await sleep(2500);  // the title fades in
