@@ -147,6 +147,7 @@ async function playthrough(browser, base) {
   check(!!(await con.wait(/WEBTEST: wallet credited/, 20000)), "the wallet is credited by the page's script");
   check(await tap(page, "Menu/Title/Buttons/Play"), "tap PLAY");
   check(!!con.find(/^WEB: audio started/), "audio starts on the first touch");
+  check(await page.evaluate(() => !!document.fullscreenElement), "the first touch goes full screen");
   // The first fighter that is for sale for diamonds.
   let card = -1;
   for (let i = 0; i < 12 && card < 0; i++) if (await tapPoint(page, `btnChar${i}/Diamond`)) card = i;
@@ -174,11 +175,14 @@ async function playthrough(browser, base) {
   const botLine = con.find(/^BOT: /);
   if (botLine) console.log("page: " + botLine.text);
 
-  // A reload: the purchase is still there.
+  // A reload, in a phone-sized window: the purchase is still there, and the game fills the page.
   const reloadFrom = con.lines.length;
+  await page.setViewportSize({ width: 844, height: 390 });
   await page.goto(base + q("--log-level info --msaa 0"));
   check(!!(await con.wait(/^WEB: scene Menu/, 60000, reloadFrom)), "after a reload the menu loads again");
   await sleep(2000);
+  const size = await page.evaluate(() => Module.ccall("kbWebTapPoint", "string", ["string"], ["Menu/Title/Buttons/Play"]));
+  check(size.split(" ").slice(2).map(Number).join("x") === "844x390", "the game's window follows a phone-sized page", size);
   check(await tap(page, "Menu/Title/Buttons/Play"), "tap PLAY after the reload");
   check(!!(await tapPoint(page, `btnChar${card}`)) && !(await tapPoint(page, `btnChar${card}/Diamond`)),
         "the fighter bought before the reload is still unlocked");
