@@ -49,9 +49,30 @@ kb_web_interface(PkgConfig::BULLET INCLUDES "${KB_WEB_PREFIX}/include/bullet"
                  LIBS "${KB_WEB_PREFIX}/lib/libBulletDynamics.a;${KB_WEB_PREFIX}/lib/libBulletCollision.a;${KB_WEB_PREFIX}/lib/libLinearMath.a")
 add_library(Threads::Threads INTERFACE IMPORTED GLOBAL)
 
-# Every source: the C++ library shims (web/compat), C++ exceptions caught (the content reader and
-# the JSON library rely on them), and wasm tail calls for the routines' symmetric transfer.
-target_compile_options(kb_flags INTERFACE -fexceptions -mtail-call
+# Every source: the C++ library shims (web/compat) and wasm tail calls for the routines' symmetric
+# transfer.
+target_compile_options(kb_flags INTERFACE -mtail-call -Wno-deprecated-experimental-coroutine
                        "SHELL:-include ${CMAKE_SOURCE_DIR}/web/compat/KbWebCompat.h")
 target_include_directories(kb_flags SYSTEM INTERFACE "${CMAKE_SOURCE_DIR}/web/compat")
 target_link_options(kb_flags INTERFACE -fexceptions -mtail-call)
+
+# Catching a C++ exception costs the web build on every call that might throw (each goes through a
+# JavaScript wrapper), several times the simulation's time. So only the sources that catch one (the
+# loaders of content, clips, rigs and settings, main's command line) are compiled to catch; the rest
+# still throw, and what they throw reaches those catches as on the desktop, without running the
+# destructors of the frames in between (a bad file leaks what its half-read parse held).
+function(kb_web_catching_sources)
+  file(GLOB_RECURSE kb_sources "${CMAKE_SOURCE_DIR}/src/*.cpp")
+  foreach(src ${kb_sources})
+    file(STRINGS "${src}" kb_catches REGEX "catch *\\(")
+    if(kb_catches)
+      # Properties of a source are seen by the targets of the directory that adds it: src/ for the
+      # libraries and the executable.
+      set_source_files_properties("${src}" DIRECTORY "${CMAKE_SOURCE_DIR}/src" PROPERTIES COMPILE_OPTIONS -fexceptions
+                                SKIP_PRECOMPILE_HEADERS ON)
+      list(APPEND kb_caught "${src}")
+    endif()
+  endforeach()
+  list(LENGTH kb_caught n)
+  message(STATUS "web: ${n} sources compiled to catch exceptions")
+endfunction()

@@ -196,36 +196,58 @@ async function playthrough(browser, base) {
   return startedAt;
 }
 
-// A headless run in the page: its trace and its time per frame, against the native build's.
+// A headless run in the page: its trace and its time per frame, against the native build's. Each
+// run is short (well under a second of simulation), so each side takes the best of a few runs.
+const REPEATS = Number(process.env.KB_WEB_TEST_REPEATS || 3);
 async function headlessRun(browser, base) {
-  const args = "--headless --level 1 --bot --seconds 30 --seed 7 --trace /tmp/web.jsonl";
-  const context = await browser.newContext({ viewport: { width: 640, height: 360 } });
-  const page = await context.newPage();
-  const con = new Console(page);
-  await page.goto(base + q(args));
-  const first = await con.wait(/^WEB: first frame at (\d+) ms/, 60000);
-  const end = await con.wait(/^kerbside: run ended with status (\d+)/, 300000);
-  check(!!end && end.text.endsWith(" 0"), "a headless run in the page ends with status 0", end ? end.text : "no end");
-  if (!end) return;
-  const webTrace = await page.evaluate(() => FS.readFile("/tmp/web.jsonl", { encoding: "utf8" }));
+  const args = `--headless --level 1 --bot --seconds ${process.env.KB_WEB_TEST_SECONDS || 30} --seed 7 --trace /tmp/web.jsonl`;
+  let webTrace = "", webMs = Infinity, frames = 0;
+  for (let rep = 0; rep < REPEATS; rep++) {
+    // A fresh context each time: a fresh IndexedDB, as the native run has a fresh data directory.
+    const context = await browser.newContext({ viewport: { width: 640, height: 360 } });
+    const page = await context.newPage();
+    const con = new Console(page);
+    await page.goto(base + q(args));
+    const first = await con.wait(/^WEB: first frame at (\d+) ms/, 60000);
+    const end = await con.wait(/^kerbside: run ended with status (\d+)/, 300000);
+    if (rep === 0) check(!!end && end.text.endsWith(" 0"), "a headless run in the page ends with status 0", end ? end.text : "no end");
+    if (!end || !first) return;
+    const trace = await page.evaluate(() => FS.readFile("/tmp/web.jsonl", { encoding: "utf8" }));
+    if (rep === 0) webTrace = trace;
+    else check(trace === webTrace, `headless run ${rep + 1} in the page gives the same trace as the first`);
+    frames = trace.split("\n").filter((l) => l).length;
+    webMs = Math.min(webMs, (end.at - first.at) / Math.max(1, frames - 1));
+    await context.close();
+  }
   fs.writeFileSync(path.join(out, "web.jsonl"), webTrace);
-  const frames = webTrace.split("\n").filter((l) => l).length;
-  const webMs = (end.at - first.at) / Math.max(1, frames - 1);
-  measure(`headless level 1, 30 s, seed 7 in the page: ${frames} frames, ${webMs.toFixed(3)} ms per frame`);
-  await context.close();
+  measure(`headless level 1, 30 s, seed 7 in the page: ${frames} frames, ${webMs.toFixed(3)} ms per frame (best of ${REPEATS})`);
   if (!native || !fs.existsSync(native)) {
     console.log("web-test: no native build given (--native); trace and speed comparison skipped");
     return;
   }
+  // The native time per frame without the process start and the level's loading: a run of one
+  // frame subtracted from the whole run (the page's clock starts at its first frame too). Each run
+  // has a fresh data directory, as each page context has a fresh IndexedDB.
   const nativeTrace = path.join(out, "native.jsonl");
-  const t0 = process.hrtime.bigint();
-  const r = spawnSync(native, args.replace("/tmp/web.jsonl", nativeTrace).split(" ").concat(["--data-dir", path.join(out, "native-data")]), { stdio: "ignore" });
-  const wall = Number(process.hrtime.bigint() - t0) / 1e6;
+  const runNative = (extra) => {
+    const data = path.join(out, "native-data");
+    fs.rmSync(data, { recursive: true, force: true });
+    const t0 = process.hrtime.bigint();
+    const r = spawnSync(native, extra.concat(["--data-dir", data]), { stdio: "ignore" });
+    return { status: r.status, ms: Number(process.hrtime.bigint() - t0) / 1e6 };
+  };
+  let wholeMs = Infinity, oneMs = Infinity, status = 0;
+  for (let rep = 0; rep < REPEATS; rep++) {
+    const whole = runNative(args.replace("/tmp/web.jsonl", nativeTrace).split(" "));
+    status = status || whole.status;
+    wholeMs = Math.min(wholeMs, whole.ms);
+    oneMs = Math.min(oneMs, runNative("--headless --level 1 --bot --frames 1 --seed 7".split(" ")).ms);
+  }
   const nat = fs.readFileSync(nativeTrace, "utf8");
   const nativeFrames = nat.split("\n").filter((l) => l).length;
-  const nativeMs = wall / Math.max(1, nativeFrames);
-  measure(`the same run native (${path.basename(path.dirname(path.dirname(native)))}): ${nativeFrames} frames, ${nativeMs.toFixed(3)} ms per frame (whole process); web/native ${(webMs / nativeMs).toFixed(2)}x`);
-  check(r.status === 0, "the native run ends with status 0");
+  const nativeMs = (wholeMs - oneMs) / Math.max(1, nativeFrames - 1);
+  measure(`the same run native (${path.basename(path.dirname(path.dirname(native)))}): ${nativeFrames} frames, ${nativeMs.toFixed(3)} ms per frame (best of ${REPEATS}); web/native ${(webMs / nativeMs).toFixed(2)}x`);
+  check(status === 0, "the native run ends with status 0");
   const a = webTrace.split("\n"), b = nat.split("\n");
   let firstDiff = -1;
   for (let i = 0; i < Math.max(a.length, b.length); i++) if (a[i] !== b[i]) { firstDiff = i; break; }
@@ -255,7 +277,7 @@ const browser = await chromium.launch({
 });
 try {
   sizes();
-  await playthrough(browser, server.url);
+  if (!process.env.KB_WEB_TEST_NO_PLAY) await playthrough(browser, server.url);
   if (!process.env.KB_WEB_TEST_NO_HEADLESS) await headlessRun(browser, server.url);
 } catch (e) {
   check(false, "the browser test ran to its end", String(e && e.stack || e));

@@ -163,7 +163,7 @@ void startBrowserLoop(std::unique_ptr<RunLoop> loop) {
   // "?timer" in the page's address paces frames by a timer instead of animation frames (a
   // background or headless page that gets no animation frames).
   if (running->opt.headless)
-    emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, 0);
+    emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
   else if (EM_ASM_INT({ return Module["timerLoop"] ? 1 : 0; }))
     emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, 16);
 }
