@@ -51,10 +51,10 @@ add_library(Threads::Threads INTERFACE IMPORTED GLOBAL)
 
 # Every source: the C++ library shims (web/compat) and wasm tail calls for the routines' symmetric
 # transfer.
-target_compile_options(kb_flags INTERFACE -mtail-call -Wno-deprecated-experimental-coroutine
+target_compile_options(kb_flags INTERFACE -mtail-call -flto -Wno-deprecated-experimental-coroutine
                        "SHELL:-include ${CMAKE_SOURCE_DIR}/web/compat/KbWebCompat.h")
 target_include_directories(kb_flags SYSTEM INTERFACE "${CMAKE_SOURCE_DIR}/web/compat")
-target_link_options(kb_flags INTERFACE -fexceptions -mtail-call)
+target_link_options(kb_flags INTERFACE -fexceptions -mtail-call -flto)
 
 # Catching a C++ exception costs the web build on every call that might throw (each goes through a
 # JavaScript wrapper), several times the simulation's time. So only the sources that catch one (the

@@ -196,65 +196,93 @@ async function playthrough(browser, base) {
   return startedAt;
 }
 
-// A headless run in the page: its trace and its time per frame, against the native build's. Each
-// run is short (well under a second of simulation), so each side takes the best of a few runs.
+// Headless runs in the page: their traces and time per frame, against the native build's. A run is
+// short (well under a second of simulation), so each side takes the best of a few runs; and two
+// lengths are run, 30 s and 120 s (the bot wins the level before the end of the longer one), so the
+// frames after the first 30 s give the time per frame once the browser's compiler has warmed up.
 const REPEATS = Number(process.env.KB_WEB_TEST_REPEATS || 3);
-async function headlessRun(browser, base) {
-  const args = `--headless --level 1 --bot --seconds ${process.env.KB_WEB_TEST_SECONDS || 30} --seed 7 --trace /tmp/web.jsonl`;
-  let webTrace = "", webMs = Infinity, frames = 0;
+const LENGTHS = [30, 120];
+const argsFor = (seconds, trace) => `--headless --level 1 --bot --seconds ${seconds} --seed 7 --trace ${trace}`.split(" ");
+
+async function webRun(browser, base, seconds) {
+  let trace = "", ms = Infinity, repeatable = true;
   for (let rep = 0; rep < REPEATS; rep++) {
     // A fresh context each time: a fresh IndexedDB, as the native run has a fresh data directory.
     const context = await browser.newContext({ viewport: { width: 640, height: 360 } });
     const page = await context.newPage();
     const con = new Console(page);
-    await page.goto(base + q(args));
+    await page.goto(base + q(argsFor(seconds, "/tmp/web.jsonl").join(" ")));
     const first = await con.wait(/^WEB: first frame at (\d+) ms/, 60000);
     const end = await con.wait(/^kerbside: run ended with status (\d+)/, 300000);
-    if (rep === 0) check(!!end && end.text.endsWith(" 0"), "a headless run in the page ends with status 0", end ? end.text : "no end");
-    if (!end || !first) return;
-    const trace = await page.evaluate(() => FS.readFile("/tmp/web.jsonl", { encoding: "utf8" }));
-    if (rep === 0) webTrace = trace;
-    else check(trace === webTrace, `headless run ${rep + 1} in the page gives the same trace as the first`);
-    frames = trace.split("\n").filter((l) => l).length;
-    webMs = Math.min(webMs, (end.at - first.at) / Math.max(1, frames - 1));
+    if (!first || !end || !end.text.endsWith(" 0")) {
+      check(false, `a ${seconds} s headless run in the page ends with status 0`, end ? end.text : "no end");
+      await context.close();
+      return null;
+    }
+    const t = await page.evaluate(() => FS.readFile("/tmp/web.jsonl", { encoding: "utf8" }));
     await context.close();
+    if (rep === 0) trace = t;
+    else if (t !== trace) repeatable = false;
+    ms = Math.min(ms, end.at - first.at);
   }
-  fs.writeFileSync(path.join(out, "web.jsonl"), webTrace);
-  measure(`headless level 1, 30 s, seed 7 in the page: ${frames} frames, ${webMs.toFixed(3)} ms per frame (best of ${REPEATS})`);
+  const frames = trace.split("\n").filter((l) => l).length;
+  // The clock starts at the end of the first frame.
+  check(repeatable, `${REPEATS} headless runs of ${seconds} s in the page (fresh saves each) give the same trace`);
+  return { trace, frames, ms, perFrame: ms / Math.max(1, frames - 1) };
+}
+
+function nativeRun(seconds) {
+  const file = path.join(out, `native-${seconds}.jsonl`);
+  const data = path.join(out, "native-data");
+  const once = (args) => {
+    fs.rmSync(data, { recursive: true, force: true });
+    const t0 = process.hrtime.bigint();
+    const r = spawnSync(native, args.concat(["--data-dir", data]), { stdio: "ignore" });
+    return { status: r.status, ms: Number(process.hrtime.bigint() - t0) / 1e6 };
+  };
+  // Without the process start and the level's loading: a run of one frame is subtracted.
+  let whole = Infinity, one = Infinity, status = 0;
+  for (let rep = 0; rep < REPEATS; rep++) {
+    const w = once(argsFor(seconds, file));
+    status = status || w.status;
+    whole = Math.min(whole, w.ms);
+    one = Math.min(one, once("--headless --level 1 --bot --frames 1 --seed 7".split(" ")).ms);
+  }
+  const trace = fs.readFileSync(file, "utf8");
+  const frames = trace.split("\n").filter((l) => l).length;
+  return { status, trace, frames, ms: whole - one, perFrame: (whole - one) / Math.max(1, frames - 1) };
+}
+
+async function headlessRuns(browser, base) {
+  const web = {}, nat = {};
+  for (const s of LENGTHS) {
+    web[s] = await webRun(browser, base, s);
+    if (!web[s]) return;
+    fs.writeFileSync(path.join(out, `web-${s}.jsonl`), web[s].trace);
+    measure(`headless level 1, ${s} s, seed 7 in the page: ${web[s].frames} frames, ${web[s].perFrame.toFixed(3)} ms per frame (best of ${REPEATS})`);
+  }
   if (!native || !fs.existsSync(native)) {
     console.log("web-test: no native build given (--native); trace and speed comparison skipped");
     return;
   }
-  // The native time per frame without the process start and the level's loading: a run of one
-  // frame subtracted from the whole run (the page's clock starts at its first frame too). Each run
-  // has a fresh data directory, as each page context has a fresh IndexedDB.
-  const nativeTrace = path.join(out, "native.jsonl");
-  const runNative = (extra) => {
-    const data = path.join(out, "native-data");
-    fs.rmSync(data, { recursive: true, force: true });
-    const t0 = process.hrtime.bigint();
-    const r = spawnSync(native, extra.concat(["--data-dir", data]), { stdio: "ignore" });
-    return { status: r.status, ms: Number(process.hrtime.bigint() - t0) / 1e6 };
-  };
-  let wholeMs = Infinity, oneMs = Infinity, status = 0;
-  for (let rep = 0; rep < REPEATS; rep++) {
-    const whole = runNative(args.replace("/tmp/web.jsonl", nativeTrace).split(" "));
-    status = status || whole.status;
-    wholeMs = Math.min(wholeMs, whole.ms);
-    oneMs = Math.min(oneMs, runNative("--headless --level 1 --bot --frames 1 --seed 7".split(" ")).ms);
+  const which = path.basename(path.dirname(path.dirname(native)));
+  for (const s of LENGTHS) {
+    nat[s] = nativeRun(s);
+    check(nat[s].status === 0, `the native ${s} s run ends with status 0`);
+    measure(`the same run native (${which}): ${nat[s].frames} frames, ${nat[s].perFrame.toFixed(3)} ms per frame (best of ${REPEATS}); web/native ${(web[s].perFrame / nat[s].perFrame).toFixed(2)}x`);
+    const a = web[s].trace.split("\n"), b = nat[s].trace.split("\n");
+    let firstDiff = -1;
+    for (let i = 0; i < Math.max(a.length, b.length); i++) if (a[i] !== b[i]) { firstDiff = i; break; }
+    check(firstDiff < 0, `the ${s} s headless trace in the page equals the native one, frame for frame`,
+          firstDiff < 0 ? `${web[s].frames} frames` : `first difference at line ${firstDiff + 1}`);
+    if (firstDiff >= 0)
+      fs.writeFileSync(path.join(out, `trace-diff-${s}.txt`), `web:    ${a[firstDiff]}\nnative: ${b[firstDiff]}\n`);
   }
-  const nat = fs.readFileSync(nativeTrace, "utf8");
-  const nativeFrames = nat.split("\n").filter((l) => l).length;
-  const nativeMs = (wholeMs - oneMs) / Math.max(1, nativeFrames - 1);
-  measure(`the same run native (${path.basename(path.dirname(path.dirname(native)))}): ${nativeFrames} frames, ${nativeMs.toFixed(3)} ms per frame (best of ${REPEATS}); web/native ${(webMs / nativeMs).toFixed(2)}x`);
-  check(status === 0, "the native run ends with status 0");
-  const a = webTrace.split("\n"), b = nat.split("\n");
-  let firstDiff = -1;
-  for (let i = 0; i < Math.max(a.length, b.length); i++) if (a[i] !== b[i]) { firstDiff = i; break; }
-  check(firstDiff < 0, "the headless trace in the page equals the native one, frame for frame",
-        firstDiff < 0 ? `${frames} frames` : `first difference at line ${firstDiff + 1}`);
-  if (firstDiff >= 0) {
-    fs.writeFileSync(path.join(out, "trace-diff.txt"), `web:    ${a[firstDiff]}\nnative: ${b[firstDiff]}\n`);
+  const [short, long] = LENGTHS;
+  const df = web[long].frames - web[short].frames;
+  if (df > 0) {
+    const w = (web[long].ms - web[short].ms) / df, n = (nat[long].ms - nat[short].ms) / df;
+    measure(`frames ${web[short].frames + 1} to ${web[long].frames} (warmed up): web ${w.toFixed(3)} ms, native ${n.toFixed(3)} ms per frame; web/native ${(w / n).toFixed(2)}x`);
   }
 }
 
@@ -278,7 +306,7 @@ const browser = await chromium.launch({
 try {
   sizes();
   if (!process.env.KB_WEB_TEST_NO_PLAY) await playthrough(browser, server.url);
-  if (!process.env.KB_WEB_TEST_NO_HEADLESS) await headlessRun(browser, server.url);
+  if (!process.env.KB_WEB_TEST_NO_HEADLESS) await headlessRuns(browser, server.url);
 } catch (e) {
   check(false, "the browser test ran to its end", String(e && e.stack || e));
 } finally {
