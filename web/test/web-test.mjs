@@ -197,9 +197,9 @@ async function playthrough(browser, base) {
 }
 
 // Headless runs in the page: their traces and time per frame, against the native build's. A run is
-// short (well under a second of simulation), so each side takes the best of a few runs; and two
-// lengths are run, 30 s and 120 s (the bot wins the level before the end of the longer one), so the
-// frames after the first 30 s give the time per frame once the browser's compiler has warmed up.
+// short (well under a second of simulation, much of it before the browser's compiler has warmed
+// up), so each side takes the best of a few runs; two lengths are run, 30 s and 120 s (the bot wins
+// the level before the end of the longer one).
 const REPEATS = Number(process.env.KB_WEB_TEST_REPEATS || 3);
 const LENGTHS = [30, 120];
 const argsFor = (seconds, trace) => `--headless --level 1 --bot --seconds ${seconds} --seed 7 --trace ${trace}`.split(" ");
@@ -278,12 +278,31 @@ async function headlessRuns(browser, base) {
     if (firstDiff >= 0)
       fs.writeFileSync(path.join(out, `trace-diff-${s}.txt`), `web:    ${a[firstDiff]}\nnative: ${b[firstDiff]}\n`);
   }
-  const [short, long] = LENGTHS;
-  const df = web[long].frames - web[short].frames;
-  if (df > 0) {
-    const w = (web[long].ms - web[short].ms) / df, n = (nat[long].ms - nat[short].ms) / df;
-    measure(`frames ${web[short].frames + 1} to ${web[long].frames} (warmed up): web ${w.toFixed(3)} ms, native ${n.toFixed(3)} ms per frame; web/native ${(w / n).toFixed(2)}x`);
+}
+
+// The enemy workload of the benchmark (`--bench-n`), timed inside the program on both sides: the
+// simulation's own time per frame, without loading.
+async function benchmark(browser, base) {
+  const args = "--bench-n 20 --bench-frames 6000";
+  const context = await browser.newContext({ viewport: { width: 640, height: 360 } });
+  const page = await context.newPage();
+  const con = new Console(page);
+  await page.goto(base + q(args));
+  const line = await con.wait(/^RESULT n=/, 120000);
+  await context.close();
+  check(!!line, "the benchmark workload runs in the page");
+  if (!line) return;
+  const field = (text, k) => (text.match(new RegExp(`${k}=(\\S+)`)) || [])[1];
+  const webMs = Number(field(line.text, "ms_per_frame"));
+  if (!native || !fs.existsSync(native)) {
+    measure(`benchmark, 20 enemies, 6000 frames, in the page: ${webMs} ms per frame`);
+    return;
   }
+  const r = spawnSync(native, args.split(" "), { encoding: "utf8" });
+  const nativeLine = (r.stdout || "").split("\n").find((l) => l.startsWith("RESULT n=")) || "";
+  const nativeMs = Number(field(nativeLine, "ms_per_frame"));
+  const same = field(line.text, "checksum") === field(nativeLine, "checksum");
+  measure(`benchmark, 20 enemies, 6000 frames: page ${webMs} ms, native ${nativeMs} ms per frame; web/native ${(webMs / nativeMs).toFixed(2)}x; checksum ${same ? "the same" : "differs (" + field(line.text, "checksum") + " in the page, " + field(nativeLine, "checksum") + " native)"}`);
 }
 
 function sizes() {
@@ -306,7 +325,10 @@ const browser = await chromium.launch({
 try {
   sizes();
   if (!process.env.KB_WEB_TEST_NO_PLAY) await playthrough(browser, server.url);
-  if (!process.env.KB_WEB_TEST_NO_HEADLESS) await headlessRuns(browser, server.url);
+  if (!process.env.KB_WEB_TEST_NO_HEADLESS) {
+    await headlessRuns(browser, server.url);
+    await benchmark(browser, server.url);
+  }
 } catch (e) {
   check(false, "the browser test ran to its end", String(e && e.stack || e));
 } finally {
