@@ -123,7 +123,8 @@ const q = (args, script) =>
   "?args=" + encodeURIComponent(args) + (script ? "&script=" + encodeURIComponent(script) : "");
 
 async function playthrough(browser, base) {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 720 }, hasTouch: true });
+  // 960x540: a landscape phone's size in CSS pixels, and less for the software rasteriser to fill.
+  const context = await browser.newContext({ viewport: { width: 960, height: 540 }, hasTouch: true });
   const page = await context.newPage();
   const con = new Console(page);
   const startedAt = Date.now();
