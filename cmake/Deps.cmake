@@ -1,4 +1,9 @@
 # Third-party packages, all from Debian (tools/install-deps.sh installs them).
+if(EMSCRIPTEN)
+  # The web build: Debian's sources built static for the browser (web/build-deps.sh).
+  include(${CMAKE_SOURCE_DIR}/web/WebDeps.cmake)
+  return()
+endif()
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(glm REQUIRED)

@@ -5,6 +5,10 @@
 #include <cstdio>
 #include <thread>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "platform/ads/HouseAdsScript.h"
 #include "platform/app/SceneCatalog.h"
 #include "platform/app/Script.h"
@@ -86,6 +90,100 @@ bool writeAudioOut(World& world, const std::string& path) {
   return true;
 }
 
+// The state of a run between frames, and one frame of it. The desktop drives it in a loop; the
+// browser calls `step` from its own event loop.
+struct RunLoop {
+  using Clock = std::chrono::steady_clock;
+  RunOptions opt;
+  std::unique_ptr<World> world;
+  ScriptSystem* scriptSystem = nullptr;
+  RenderSystem* render = nullptr;
+  Nanos limit = -1;
+  Nanos ran = 0;
+  std::int64_t frame = 0;
+  Clock::time_point last = Clock::now();
+
+  explicit RunLoop(const RunOptions& o)
+      : opt(o),
+        world(std::make_unique<World>(WorldConfig{o.seed, o.headless})),
+        limit(o.seconds >= 0 ? toNanos(o.seconds) : -1) {}
+
+  /// Runs one frame; false when the run is over (nothing was run then).
+  bool step() {
+    if (opt.frames >= 0 && frame >= opt.frames) return false;
+    if (limit >= 0 && ran >= limit) return false;
+    Nanos dt = World::kHeadlessFrame;
+    if (!opt.headless) {
+      auto now = Clock::now();
+      dt = std::chrono::duration_cast<std::chrono::nanoseconds>(now - last).count();
+      last = now;
+      if (frame == 0) dt = World::kHeadlessFrame;
+    }
+    if (RunHooks::frameDelta()) dt = RunHooks::frameDelta()(dt);
+    if (opt.headless) setLogTime(toSeconds(ran));
+    ++frame;
+    world->runFrame(dt);
+    ran += dt;
+    bool goOn = true;
+    for (auto& hook : RunHooks::onFrameEnd()) goOn = hook(*world) && goOn;
+    if (render->quitRequested()) goOn = false;
+    if (!goOn || Script::quitRequested(*world)) return false;
+#ifndef __EMSCRIPTEN__
+    const std::int64_t paceNs = RunHooks::framePace() ? RunHooks::framePace()()
+                                : world->clock().targetFrameRate() > 0
+                                    ? kNanosPerSecond / world->clock().targetFrameRate()
+                                    : 0;
+    if (!opt.headless && paceNs > 0) {
+      auto frameBudget = std::chrono::nanoseconds(paceNs);
+      auto spent = Clock::now() - last;
+      if (spent < frameBudget) std::this_thread::sleep_for(frameBudget - spent);
+    }
+#endif
+    return true;
+  }
+
+  /// Ends the run; returns its exit status.
+  int finish() {
+    for (auto& hook : RunHooks::onRunEnd()) hook(*world);
+    useSteadyLogClock();
+    int status = scriptSystem->errors() > 0 ? 1 : 0;
+    if (!opt.audioOutPath.empty() && !writeAudioOut(*world, opt.audioOutPath)) status = 1;
+    // A run stopped by --seconds (or by the window) has no frame number to wait for, and one stopped
+    // before its frame number still owes the shot: draw it now.
+    if (!opt.screenshotPath.empty() && (render->screenshotPending() || opt.frames < 0))
+      if (!render->saveScreenshot(*world, opt.screenshotPath)) status = 1;
+    return status;
+  }
+};
+
+#ifdef __EMSCRIPTEN__
+void startBrowserLoop(std::unique_ptr<RunLoop> loop) {
+  static std::unique_ptr<RunLoop> running;
+  running = std::move(loop);
+  emscripten_set_main_loop(
+      [] {
+        // Headless frames have a fixed length: run as many as fit in a slice of the browser's time,
+        // so a headless run in a page goes about as fast as the machine allows.
+        const auto until = RunLoop::Clock::now() + std::chrono::milliseconds(12);
+        bool more = running->step();
+        while (more && running->opt.headless && RunLoop::Clock::now() < until) more = running->step();
+        if (more) return;
+        emscripten_cancel_main_loop();
+        const int status = running->finish();
+        std::printf("kerbside: run ended with status %d\n", status);
+        std::fflush(stdout);
+        running.reset();
+      },
+      0, 0);
+  // "?timer" in the page's address paces frames by a timer instead of animation frames (a
+  // background or headless page that gets no animation frames).
+  if (running->opt.headless)
+    emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
+  else if (EM_ASM_INT({ return Module["timerLoop"] ? 1 : 0; }))
+    emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, 16);
+}
+#endif
+
 }  // namespace
 
 int run(const RunOptions& opt) {
@@ -127,7 +225,8 @@ int run(const RunOptions& opt) {
 
   const bool recordAudio = !opt.audioOutPath.empty();
   if (recordAudio) AudioSystem::overrideEngineSettings(AudioEngineSettings{AudioMode::Loopback, 48000});
-  World world(WorldConfig{opt.seed, opt.headless});
+  auto loop = std::make_unique<RunLoop>(opt);
+  World& world = *loop->world;
   if (recordAudio) {
     const bool recording = world.requireSystem<AudioSystem>().startCapture();
     AudioSystem::overrideEngineSettings(std::nullopt);
@@ -137,9 +236,10 @@ int run(const RunOptions& opt) {
     }
   }
   if (traceFile) world.addSystem(std::make_unique<TraceWriter>(world, traceFile));
-  auto* scriptSystem = new ScriptSystem(world, std::move(script));
-  world.addSystem(std::unique_ptr<WorldSystem>(scriptSystem));
+  loop->scriptSystem = new ScriptSystem(world, std::move(script));
+  world.addSystem(std::unique_ptr<WorldSystem>(loop->scriptSystem));
   auto& render = world.requireSystem<RenderSystem>();
+  loop->render = &render;
   if (!opt.headless && !render.window()) {
     logError("kerbside: no window could be opened (no display?); run with --headless, or under Xvfb");
     return 1;
@@ -163,47 +263,16 @@ int run(const RunOptions& opt) {
   }
   // The scene change happens at the end of frame 1: the scene's objects start in frame 2.
 
-  const Nanos limit = opt.seconds >= 0 ? toNanos(opt.seconds) : -1;
-  using Clock = std::chrono::steady_clock;
-  auto last = Clock::now();
-  Nanos ran = 0;
-  for (std::int64_t frame = 0;; ++frame) {
-    if (opt.frames >= 0 && frame >= opt.frames) break;
-    if (limit >= 0 && ran >= limit) break;
-    Nanos dt = World::kHeadlessFrame;
-    if (!opt.headless) {
-      auto now = Clock::now();
-      dt = std::chrono::duration_cast<std::chrono::nanoseconds>(now - last).count();
-      last = now;
-      if (frame == 0) dt = World::kHeadlessFrame;
-    }
-    if (RunHooks::frameDelta()) dt = RunHooks::frameDelta()(dt);
-    if (opt.headless) setLogTime(toSeconds(ran));
-    world.runFrame(dt);
-    ran += dt;
-    bool goOn = true;
-    for (auto& hook : RunHooks::onFrameEnd()) goOn = hook(world) && goOn;
-    if (render.quitRequested()) goOn = false;
-    if (!goOn || Script::quitRequested(world)) break;
-    const std::int64_t paceNs = RunHooks::framePace() ? RunHooks::framePace()()
-                                : world.clock().targetFrameRate() > 0
-                                    ? kNanosPerSecond / world.clock().targetFrameRate()
-                                    : 0;
-    if (!opt.headless && paceNs > 0) {
-      auto frameBudget = std::chrono::nanoseconds(paceNs);
-      auto spent = Clock::now() - last;
-      if (spent < frameBudget) std::this_thread::sleep_for(frameBudget - spent);
-    }
+#ifdef __EMSCRIPTEN__
+  // The browser owns the event loop: each animation frame (or timer tick) runs one frame, and the
+  // loop outlives this call.
+  startBrowserLoop(std::move(loop));
+  return 0;
+#else
+  while (loop->step()) {
   }
-  for (auto& hook : RunHooks::onRunEnd()) hook(world);
-  useSteadyLogClock();
-  int status = scriptSystem->errors() > 0 ? 1 : 0;
-  if (recordAudio && !writeAudioOut(world, opt.audioOutPath)) status = 1;
-  // A run stopped by --seconds (or by the window) has no frame number to wait for, and one stopped
-  // before its frame number still owes the shot: draw it now.
-  if (!opt.screenshotPath.empty() && (render.screenshotPending() || opt.frames < 0))
-    if (!render.saveScreenshot(world, opt.screenshotPath)) status = 1;
-  return status;
+  return loop->finish();
+#endif
 }
 
 }  // namespace kb

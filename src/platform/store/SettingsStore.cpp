@@ -8,6 +8,10 @@
 #include "platform/core/World.h"
 #include "platform/store/AtomicFile.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace kb {
 namespace {
 
@@ -246,6 +250,12 @@ bool SettingsStore::save() {
     logError("STORE: [{}] could not be written ({}); the change stays in memory", m_filePath.string(), error);
     return false;
   }
+#ifdef __EMSCRIPTEN__
+  // In the browser the file lives in memory until it is copied to IndexedDB (the page's pre.js).
+  EM_ASM({
+    if (Module["kbSaved"]) Module["kbSaved"]();
+  });
+#endif
   return true;
 }
 
