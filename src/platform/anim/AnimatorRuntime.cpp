@@ -64,7 +64,8 @@ void Animator::Runtime::bind(SceneObject& self) {
     }
     Channel ch;
     ch.path = path;
-    ch.target = Ref<SceneObject>(o);
+    ch.node = &o->transform().node();
+    ch.generation = ch.node->generation;
     ch.restPos = o->transform().localPosition();
     ch.restRot = o->transform().localRotation();
     ch.restScale = o->transform().localScale();
@@ -207,21 +208,20 @@ bool sameBits(Quat a, Quat b) {
 void Animator::Runtime::writeChannels(bool rootMotion) {
   for (std::size_t i = 0; i < channels.size(); ++i) {
     Channel& ch = channels[i];
-    SceneObject* o = ch.target.get();
-    if (!o) continue;
-    Transform& tf = o->transform();
-    if (ch.pos && !(ch.root && rootMotion) && !sameBits(tf.localPosition(), out.pos[i]))
-      tf.setLocalPosition(out.pos[i]);
+    TransformNode* tf = ch.node;
+    if (!tf || tf->generation != ch.generation) continue;  // the object was destroyed
+    if (ch.pos && !(ch.root && rootMotion) && !sameBits(tf->localPosition, out.pos[i]))
+      tf->setLocalPosition(out.pos[i]);
     if (ch.rot) {
       const Quat& r = out.rot[i];
-      if (!ch.rotWritten || !sameBits(r, ch.lastRot) || !sameBits(tf.localRotation(), ch.storedRot)) {
-        tf.setLocalRotation(r);
+      if (!ch.rotWritten || !sameBits(r, ch.lastRot) || !sameBits(tf->localRotation, ch.storedRot)) {
+        tf->setLocalRotation(r);
         ch.rotWritten = true;
         ch.lastRot = r;
-        ch.storedRot = tf.localRotation();
+        ch.storedRot = tf->localRotation;
       }
     }
-    if (ch.scale && !sameBits(tf.localScale(), out.scale[i])) tf.setLocalScale(out.scale[i]);
+    if (ch.scale && !sameBits(tf->localScale, out.scale[i])) tf->setLocalScale(out.scale[i]);
   }
 }
 

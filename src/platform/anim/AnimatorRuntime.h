@@ -18,7 +18,9 @@ namespace kb {
 struct Animator::Runtime {
   struct Channel {
     std::string path;
-    Ref<SceneObject> target;
+    // The bound object's placement, posed in place; valid while its generation is the one bound.
+    TransformNode* node = nullptr;
+    std::uint32_t generation = 0;
     Vec3 restPos{0.0f};
     Quat restRot{1, 0, 0, 0};
     Vec3 restScale{1.0f};
