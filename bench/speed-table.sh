@@ -2,9 +2,10 @@
 # The speed figures in one table, this build beside a baseline build, measured in one run:
 #   - the enemy workload (`--bench-n N --bench-physics-hz 60`, 600 frames): µs per enemy per frame at
 #     N = 100, 1000 and 5000 (median of RUNS runs, the two builds alternating), and N=1000 over N=100;
-#   - instructions and last-level cache misses per enemy per frame under valgrind (callgrind with its
-#     cache simulation): two runs of F1 and F2 timed frames, the difference over (F2 - F1) x N, so the
-#     set-up and the warm-up frames cancel out;
+#   - instructions, L1 data misses and last-level misses per enemy per frame under valgrind (callgrind
+#     with its cache simulation; the last level modelled as one core's private 1 MB, 8-way cache: the
+#     host's L3 is shared by every core, and modelled whole it holds even N=5000): two runs of F1 and F2
+#     timed frames, the difference over (F2 - F1) x N, so the set-up and the warm-up frames cancel out;
 #   - frame times in a window (1280x720 under Xvfb, Mesa's software rasteriser on two threads): p99 of
 #     level 1 with the bot and of each map's boss level (the most enemies of its map), median of RUNS;
 #   - the windowed first frame of level 1 (median of RUNS).
@@ -77,19 +78,22 @@ for b in "${!builds[@]}"; do
 done
 
 # [SECTION] Instructions and simulated last-level misses per enemy per frame
-collected() {  # build n frames -> "Ir LLmisses"
-  valgrind --tool=callgrind --cache-sim=yes --trace-children=yes --callgrind-out-file=/dev/null "$1" --bench-n "$2" \
-    --bench-physics-hz 60 --bench-frames "$3" --data-dir "$data" 2>&1 >/dev/null |
-    awk '/Collected/ {print $4, $10 + $11 + $12}'
+collected() {  # build n frames -> "Ir D1misses LLmisses"
+  valgrind --tool=callgrind --cache-sim=yes --LL=1048576,8,64 --trace-children=yes --callgrind-out-file=/dev/null \
+    "$1" --bench-n "$2" --bench-physics-hz 60 --bench-frames "$3" --data-dir "$data" 2>&1 >/dev/null |
+    awk '/Collected/ {print $4, $8 + $9, $10 + $11 + $12}'
 }
+per() { awk -v a="$1" -v c="$2" -v n="$3" -v f="$4" -v fmt="$5" 'BEGIN {printf fmt, (c - a) / f / n}'; }
 if [ "$valgrind_rows" = 1 ] && command -v valgrind >/dev/null; then
-  f1=20 f2=80
   for n in $sizes; do
+    f1=20 f2=80
+    [ "$n" -gt 1000 ] && f1=10 f2=30  # a large N gives enough frames to average over in fewer frames
     for b in "${!builds[@]}"; do
-      read -r ir1 ll1 <<<"$(collected "${builds[$b]}" "$n" $f1)"
-      read -r ir2 ll2 <<<"$(collected "${builds[$b]}" "$n" $f2)"
-      fig[$b,ir$n]=$(awk -v a="$ir1" -v c="$ir2" -v n="$n" -v f=$((f2 - f1)) 'BEGIN {printf "%.0f", (c - a) / f / n}')
-      fig[$b,ll$n]=$(awk -v a="$ll1" -v c="$ll2" -v n="$n" -v f=$((f2 - f1)) 'BEGIN {printf "%.2f", (c - a) / f / n}')
+      read -r ir1 d1 ll1 <<<"$(collected "${builds[$b]}" "$n" $f1)"
+      read -r ir2 d2 ll2 <<<"$(collected "${builds[$b]}" "$n" $f2)"
+      fig[$b,ir$n]=$(per "$ir1" "$ir2" "$n" $((f2 - f1)) "%.0f")
+      fig[$b,d1$n]=$(per "$d1" "$d2" "$n" $((f2 - f1)) "%.1f")
+      fig[$b,ll$n]=$(per "$ll1" "$ll2" "$n" $((f2 - f1)) "%.1f")
     done
   done
 fi
@@ -137,9 +141,10 @@ else
   printf '| %-44s | %12s | %-10s |\n' "figure (median of $runs)" this goal
   printf '|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..46})" "$(printf -- '-%.0s' {1..14})" "$(printf -- '-%.0s' {1..12})"
 fi
-for n in $sizes; do row "µs per enemy per frame, N=$n" "us$n" ""; done
+for n in $sizes; do row "us per enemy per frame, N=$n" "us$n" ""; done
 row "cost per enemy, N=1000 over N=100" flat "<= 1.15"
 for n in $sizes; do row "instructions per enemy per frame, N=$n" "ir$n" "<= 20000"; done
-for n in $sizes; do row "LL misses per enemy per frame, N=$n" "ll$n" "flat"; done
+for n in $sizes; do row "L1 data misses per enemy per frame, N=$n" "d1$n" ""; done
+for n in $sizes; do row "LL (1 MB) misses per enemy per frame, N=$n" "ll$n" "flat"; done
 for l in $levels; do row "level $l, bot, 1280x720, p99 ms" "p99_$l" "$([ "$l" = 1 ] && echo '<= 16.6')"; done
 row "level 1 windowed first frame, ms" first "<= 300"
