@@ -15,7 +15,7 @@
 #
 # --bin defaults to build/release/src/kerbside. --baseline-rev builds that commit's release executable
 # into build/baseline/ (once per commit) from `git archive`; the baseline then reads its own content.
-# Without a baseline only this build's column is printed. Needs valgrind and xvfb-run for those rows.
+# JOBS (default 4) sets the parallel jobs of that build. Without a baseline only this build's column is printed. Needs valgrind and xvfb-run for those rows.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -48,7 +48,7 @@ if [ -n "$base_rev" ]; then
     rm -rf "$dir" && mkdir -p "$dir/src"
     git archive "$sha" | tar -x -C "$dir/src"
     cmake -S "$dir/src" -B "$dir/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKB_TESTS=OFF -DKB_BENCH=OFF >/dev/null
-    cmake --build "$dir/build" -j 4 --target kerbside >/dev/null
+    cmake --build "$dir/build" -j "${JOBS:-4}" --target kerbside >/dev/null
   fi
   base=$dir/build/src/kerbside
 fi
