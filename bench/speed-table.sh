@@ -11,7 +11,7 @@
 #   - the windowed first frame of level 1 (median of RUNS).
 #
 #   bench/speed-table.sh [--bin KERBSIDE] [--baseline KERBSIDE | --baseline-rev REV] [--runs R]
-#                        [--no-valgrind] [--no-window] [--sizes "100 1000 5000"]
+#                        [--no-valgrind] [--no-window] [--sizes "100 1000 5000"] [--levels "1 6 12 18 24 30"]
 #
 # --bin defaults to build/release/src/kerbside. --baseline-rev builds that commit's release executable
 # into build/baseline/ (once per commit) from `git archive`; the baseline then reads its own content.
@@ -26,6 +26,7 @@ runs=5
 valgrind_rows=1
 window_rows=1
 sizes="100 1000 5000"
+levels="1 6 12 18 24 30"
 while [ $# -gt 0 ]; do
   case $1 in
     --bin) bin=$2; shift 2 ;;
@@ -35,6 +36,7 @@ while [ $# -gt 0 ]; do
     --no-valgrind) valgrind_rows=0; shift ;;
     --no-window) window_rows=0; shift ;;
     --sizes) sizes=$2; shift 2 ;;
+    --levels) levels=$2; shift 2 ;;
     *) echo "speed-table: unknown argument '$1'"; exit 2 ;;
   esac
 done
@@ -98,27 +100,29 @@ if [ "$valgrind_rows" = 1 ] && command -v valgrind >/dev/null; then
   done
 fi
 
-# [SECTION] Frames in a window
-p99() {  # build args... -> median p99 over the runs
-  local b=$1; shift
-  for _ in $(seq "$runs"); do
-    LP_NUM_THREADS=2 xvfb-run -a -s "-screen 0 1280x720x24" "$b" --frames 600 --frame-stats \
-      --data-dir "$data" "$@" 2>/dev/null | sed -n 's/^FRAMES:.* p99 \([0-9.]*\).*/\1/p'
-  done | median
+# [SECTION] Frames in a window, the builds alternating run by run
+window() {  # build frames args... -> the FRAMES line
+  local b=$1 frames=$2; shift 2
+  LP_NUM_THREADS=2 xvfb-run -a -s "-screen 0 1280x720x24" "$b" --frames "$frames" --frame-stats \
+    --data-dir "$data" "$@" 2>/dev/null | grep '^FRAMES:' || true
 }
-first_frame() {
-  local b=$1; shift
-  for _ in $(seq "$runs"); do
-    LP_NUM_THREADS=2 xvfb-run -a -s "-screen 0 1280x720x24" "$b" --frames 12 --frame-stats \
-      --data-dir "$data" "$@" 2>/dev/null | sed -n 's/.*first frame of the scene \([0-9]*\) ms.*/\1/p'
-  done | median
-}
-levels="1 6 12 18 24 30"
 if [ "$window_rows" = 1 ] && command -v xvfb-run >/dev/null; then
-  for b in "${!builds[@]}"; do
-    for l in $levels; do fig[$b,p99_$l]=$(p99 "${builds[$b]}" --level "$l" --bot); done
-    fig[$b,first]=$(first_frame "${builds[$b]}" --level 1)
+  for l in $levels; do
+    for b in "${!builds[@]}"; do : >"$data/p99.$b.$l"; done
+    for _ in $(seq "$runs"); do
+      for b in "${!builds[@]}"; do
+        window "${builds[$b]}" 600 --level "$l" --bot | sed -n 's/.* p99 \([0-9.]*\).*/\1/p' >>"$data/p99.$b.$l"
+      done
+    done
+    for b in "${!builds[@]}"; do fig[$b,p99_$l]=$(median <"$data/p99.$b.$l"); done
   done
+  for b in "${!builds[@]}"; do : >"$data/first.$b"; done
+  for _ in $(seq "$runs"); do
+    for b in "${!builds[@]}"; do
+      window "${builds[$b]}" 12 --level 1 | sed -n 's/.*first frame of the scene \([0-9]*\) ms.*/\1/p' >>"$data/first.$b"
+    done
+  done
+  for b in "${!builds[@]}"; do fig[$b,first]=$(median <"$data/first.$b"); done
 fi
 
 # [SECTION] The table
