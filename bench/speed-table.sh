@@ -11,7 +11,7 @@
 #   - the windowed first frame of level 1 (median of RUNS).
 #
 #   bench/speed-table.sh [--bin KERBSIDE] [--baseline KERBSIDE | --baseline-rev REV] [--runs R]
-#                        [--no-valgrind] [--no-window] [--sizes "100 1000 5000"] [--levels "1 6 12 18 24 30"]
+#                        [--no-timing] [--no-valgrind] [--no-window] [--sizes "100 1000 5000"] [--levels "1 6 12 18 24 30"]
 #
 # --bin defaults to build/release/src/kerbside. --baseline-rev builds that commit's release executable
 # into build/baseline/ (once per commit) from `git archive`; the baseline then reads its own content.
@@ -23,6 +23,7 @@ bin=build/release/src/kerbside
 base=""
 base_rev=""
 runs=5
+timing_rows=1
 valgrind_rows=1
 window_rows=1
 sizes="100 1000 5000"
@@ -33,6 +34,7 @@ while [ $# -gt 0 ]; do
     --baseline) base=$2; shift 2 ;;
     --baseline-rev) base_rev=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
+    --no-timing) timing_rows=0; shift ;;
     --no-valgrind) valgrind_rows=0; shift ;;
     --no-window) window_rows=0; shift ;;
     --sizes) sizes=$2; shift 2 ;;
@@ -67,6 +69,7 @@ declare -A fig   # fig[build index, row key] = value
 
 # [SECTION] The enemy workload, the builds alternating run by run
 for n in $sizes; do
+  [ "$timing_rows" = 1 ] || break
   for b in "${!builds[@]}"; do : >"$data/us.$b.$n"; done
   for _ in $(seq "$runs"); do
     for b in "${!builds[@]}"; do
