@@ -48,13 +48,16 @@ void Animator::Runtime::start(std::shared_ptr<const AnimatorController> c) {
 
 void Animator::Runtime::bind(SceneObject& self) {
   channels.clear();
+  channelPaths.clear();
   props.clear();
   trackSlots.clear();
   bound = true;
   if (!controller) return;
+  std::vector<Vec3> restPos, restScale;
+  std::vector<Quat> restRot;
   auto channelFor = [&](const std::string& path) -> int {
-    for (std::size_t i = 0; i < channels.size(); ++i)
-      if (channels[i].path == path) return static_cast<int>(i);
+    for (std::size_t i = 0; i < channelPaths.size(); ++i)
+      if (channelPaths[i] == path) return static_cast<int>(i);
     SceneObject* o = path.empty() ? &self : self.findChild(path);
     if (!o) {
       warnOnce("path:" + path,
@@ -63,13 +66,14 @@ void Animator::Runtime::bind(SceneObject& self) {
       return -1;
     }
     Channel ch;
-    ch.path = path;
-    ch.target = Ref<SceneObject>(o);
-    ch.restPos = o->transform().localPosition();
-    ch.restRot = o->transform().localRotation();
-    ch.restScale = o->transform().localScale();
+    ch.node = &o->transform().node();
+    ch.generation = ch.node->generation;
     ch.root = path.empty();
-    channels.push_back(std::move(ch));
+    channels.push_back(ch);
+    channelPaths.push_back(path);
+    restPos.push_back(o->transform().localPosition());
+    restRot.push_back(o->transform().localRotation());
+    restScale.push_back(o->transform().localScale());
     return static_cast<int>(channels.size()) - 1;
   };
   auto propertyFor = [&](const ClipTrack& t) -> int {
@@ -143,9 +147,9 @@ void Animator::Runtime::bind(SceneObject& self) {
     p->prop.resize(props.size());
   }
   for (std::size_t i = 0; i < channels.size(); ++i) {
-    rest.pos[i] = channels[i].restPos;
-    rest.rot[i] = channels[i].restRot;
-    rest.scale[i] = channels[i].restScale;
+    rest.pos[i] = restPos[i];
+    rest.rot[i] = restRot[i];
+    rest.scale[i] = restScale[i];
   }
   for (std::size_t i = 0; i < props.size(); ++i) rest.prop[i] = props[i].rest;
   out = rest;
@@ -207,21 +211,20 @@ bool sameBits(Quat a, Quat b) {
 void Animator::Runtime::writeChannels(bool rootMotion) {
   for (std::size_t i = 0; i < channels.size(); ++i) {
     Channel& ch = channels[i];
-    SceneObject* o = ch.target.get();
-    if (!o) continue;
-    Transform& tf = o->transform();
-    if (ch.pos && !(ch.root && rootMotion) && !sameBits(tf.localPosition(), out.pos[i]))
-      tf.setLocalPosition(out.pos[i]);
+    TransformNode* tf = ch.node;
+    if (!tf || tf->generation != ch.generation) continue;  // the object was destroyed
+    if (ch.pos && !(ch.root && rootMotion) && !sameBits(tf->localPosition, out.pos[i]))
+      tf->setLocalPosition(out.pos[i]);
     if (ch.rot) {
       const Quat& r = out.rot[i];
-      if (!ch.rotWritten || !sameBits(r, ch.lastRot) || !sameBits(tf.localRotation(), ch.storedRot)) {
-        tf.setLocalRotation(r);
+      if (!ch.rotWritten || !sameBits(r, ch.lastRot) || !sameBits(tf->localRotation, ch.storedRot)) {
+        tf->setLocalRotation(r);
         ch.rotWritten = true;
         ch.lastRot = r;
-        ch.storedRot = tf.localRotation();
+        ch.storedRot = tf->localRotation;
       }
     }
-    if (ch.scale && !sameBits(tf.localScale(), out.scale[i])) tf.setLocalScale(out.scale[i]);
+    if (ch.scale && !sameBits(tf->localScale, out.scale[i])) tf->setLocalScale(out.scale[i]);
   }
 }
 

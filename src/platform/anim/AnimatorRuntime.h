@@ -16,12 +16,12 @@
 namespace kb {
 
 struct Animator::Runtime {
+  /// What posing reads per bound object, every frame; kept small so a rig's channels fill few cache
+  /// lines (the path and rest values stay with the binding).
   struct Channel {
-    std::string path;
-    Ref<SceneObject> target;
-    Vec3 restPos{0.0f};
-    Quat restRot{1, 0, 0, 0};
-    Vec3 restScale{1.0f};
+    // The bound object's placement, posed in place; valid while its generation is the one bound.
+    TransformNode* node = nullptr;
+    std::uint32_t generation = 0;
     bool pos = false, rot = false, scale = false;
     bool root = false;
     // The last rotation handed to the transform and what it stored (normalised), so an unchanged
@@ -64,6 +64,7 @@ struct Animator::Runtime {
 
   bool bound = false;
   std::vector<Channel> channels;
+  std::vector<std::string> channelPaths;  // per channel: the path it was bound from
   std::vector<Property> props;
   std::vector<std::vector<int>>
       trackSlots;  // per state, per clip track: channel or property index, -1 unbound

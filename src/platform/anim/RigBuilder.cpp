@@ -153,6 +153,7 @@ SceneObject* buildRig(World& world, const std::string& path, Transform* parent, 
     return nullptr;
   }
 
+  world.transforms().reserveRun(rig.parts.size() + 1);  // the rig's transforms side by side
   SceneObject& root = world.createObject(rootName, parent);
   root.transform().setLocalScale(Vec3(rig.scale));
   std::map<std::string, Transform*> byName;

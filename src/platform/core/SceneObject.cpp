@@ -16,6 +16,7 @@ void SceneObject::setLayer(int layer) {
     logError("SCENE: layer {} out of range 0..31 for '{}'; layer unchanged", layer, m_name);
     return;
   }
+  if (layer != m_layer) ++m_world.m_layerChanges;
   m_layer = layer;
 }
 

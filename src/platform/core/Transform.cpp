@@ -5,38 +5,86 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/World.h"
 
 namespace kb {
 
-void Transform::markDirty() {
-  // The descendants of a stale transform are stale too: reading one refreshes its parents first.
-  if (m_dirty) return;
-  m_dirty = true;
-  for (Transform* c : m_children) c->markDirty();
+// [SECTION] Nodes and their store
+
+void TransformNode::setLocalRotation(Quat r) {
+  localRotation = glm::normalize(r);
+  dirty = true;
 }
 
-void Transform::setLocalPosition(Vec3 p) {
-  m_localPosition = p;
-  markDirty();
-}
-void Transform::setLocalRotation(Quat r) {
-  m_localRotation = glm::normalize(r);
-  markDirty();
-}
-void Transform::setLocalScale(Vec3 s) {
-  m_localScale = s;
-  markDirty();
-}
-
-const Mat4& Transform::localToWorld() const {
-  if (m_dirty) {
-    Mat4 local = glm::translate(Mat4(1.0f), m_localPosition) * glm::mat4_cast(m_localRotation) *
-                 glm::scale(Mat4(1.0f), m_localScale);
-    m_world = m_parent ? m_parent->localToWorld() * local : local;
-    m_dirty = false;
-    ++m_worldVersion;
+const Mat4& TransformNode::localToWorld() {
+  if (parent) {
+    const Mat4& above = parent->localToWorld();
+    if (!dirty && parentVersion == parent->worldVersion) return world;
+    parentVersion = parent->worldVersion;
+    world = above * (glm::translate(Mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
+                     glm::scale(Mat4(1.0f), localScale));
+  } else {
+    if (!dirty) return world;
+    world = glm::translate(Mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
+            glm::scale(Mat4(1.0f), localScale);
   }
-  return m_world;
+  dirty = false;
+  ++worldVersion;
+  return world;
+}
+
+TransformNode* TransformStore::allocate() {
+  TransformNode* n = nullptr;
+  if (m_runLeft == 0 && !m_free.empty()) {
+    n = m_free.back();
+    m_free.pop_back();
+  } else {
+    if (m_used == kBlockNodes) {
+      m_blocks.push_back(std::make_unique<TransformNode[]>(kBlockNodes));
+      m_used = 0;
+    }
+    n = &m_blocks.back()[m_used++];
+    if (m_runLeft > 0) --m_runLeft;
+  }
+  const std::uint32_t generation = n->generation;
+  *n = TransformNode{};
+  n->generation = generation;
+  ++m_live;
+  return n;
+}
+
+void TransformStore::release(TransformNode* node) {
+  if (!node) return;
+  ++node->generation;
+  node->parent = nullptr;
+  m_free.push_back(node);
+  --m_live;
+}
+
+void TransformStore::reserveRun(std::size_t count) {
+  m_runLeft = 0;
+  if (count == 0 || count > kBlockNodes) return;
+  if (kBlockNodes - m_used < count) {
+    // The old block's tail is handed out one node at a time later.
+    for (; m_used < kBlockNodes; ++m_used) {
+      TransformNode* n = &m_blocks.back()[m_used];
+      m_free.push_back(n);
+    }
+  }
+  m_runLeft = count;
+}
+
+// [SECTION] Transform
+
+Transform::Transform(SceneObject& owner) : m_owner(owner), m_node(owner.world().transforms().allocate()) {}
+
+Transform::~Transform() { m_owner.world().transforms().release(m_node); }
+
+void Transform::linkParent(Transform* parent) {
+  m_parent = parent;
+  m_node->parent = parent ? parent->m_node : nullptr;
+  if (parent) parent->m_children.push_back(this);
+  m_node->dirty = true;
 }
 
 Mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
@@ -44,30 +92,25 @@ Mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
 Vec3 Transform::position() const { return Vec3(localToWorld()[3]); }
 
 Quat Transform::rotation() const {
-  Quat r = m_localRotation;
-  for (Transform* p = m_parent; p; p = p->m_parent) r = p->m_localRotation * r;
+  Quat r = m_node->localRotation;
+  for (const TransformNode* p = m_node->parent; p; p = p->parent) r = p->localRotation * r;
   return glm::normalize(r);
 }
 
 Vec3 Transform::lossyScale() const {
-  Vec3 s = m_localScale;
-  for (Transform* p = m_parent; p; p = p->m_parent) s *= p->m_localScale;
+  Vec3 s = m_node->localScale;
+  for (const TransformNode* p = m_node->parent; p; p = p->parent) s *= p->localScale;
   return s;
 }
 
 void Transform::setPosition(Vec3 p) {
-  if (m_parent) {
-    m_localPosition = Vec3(m_parent->worldToLocal() * Vec4(p, 1.0f));
-  } else {
-    m_localPosition = p;
-  }
-  markDirty();
+  m_node->setLocalPosition(m_parent ? Vec3(m_parent->worldToLocal() * Vec4(p, 1.0f)) : p);
 }
 
 void Transform::setRotation(Quat r) {
   r = glm::normalize(r);
-  m_localRotation = m_parent ? glm::normalize(glm::inverse(m_parent->rotation()) * r) : r;
-  markDirty();
+  m_node->localRotation = m_parent ? glm::normalize(glm::inverse(m_parent->rotation()) * r) : r;
+  m_node->dirty = true;
 }
 
 void Transform::setPositionAndRotation(Vec3 p, Quat r) {
@@ -104,6 +147,8 @@ void Transform::detachFromParent() {
   auto& sib = m_parent->m_children;
   sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
   m_parent = nullptr;
+  m_node->parent = nullptr;
+  m_node->dirty = true;
 }
 
 void Transform::setParent(Transform* parent, bool keepWorld) {
@@ -121,17 +166,15 @@ void Transform::setParent(Transform* parent, bool keepWorld) {
   const Quat wr = rotation();
   const Vec3 ws = lossyScale();
   detachFromParent();
-  m_parent = parent;
-  if (parent) parent->m_children.push_back(this);
+  linkParent(parent);
   if (keepWorld) {
-    m_localPosition = parent ? Vec3(parent->worldToLocal() * Vec4(wp, 1.0f)) : wp;
-    m_localRotation = parent ? glm::normalize(glm::inverse(parent->rotation()) * wr) : wr;
+    TransformNode& n = *m_node;
+    n.localPosition = parent ? Vec3(parent->worldToLocal() * Vec4(wp, 1.0f)) : wp;
+    n.localRotation = parent ? glm::normalize(glm::inverse(parent->rotation()) * wr) : wr;
     Vec3 ps = parent ? parent->lossyScale() : Vec3(1.0f);
-    m_localScale =
+    n.localScale =
         Vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z);
   }
-  m_dirty = false;  // force markDirty to walk the subtree
-  markDirty();
   m_owner.onParentChanged();
 }
 

@@ -84,6 +84,15 @@ SceneObject* World::cloneTree(SceneObject& original, Transform* parent, const Ve
     return nullptr;
   }
   const bool proto = parent && parent->object().isPrototype();
+  // The copy's transforms take consecutive nodes: a cloned rig is posed and read in one stretch of memory.
+  std::size_t count = 0;
+  auto countLive = [&](auto& self, const SceneObject& o) -> void {
+    ++count;
+    for (const Transform* child : o.m_transform.m_children)
+      if (!child->object().isDestroyed()) self(self, child->object());
+  };
+  countLive(countLive, original);
+  m_transforms.reserveRun(count);
   CloneMap map;
   // Pass 1: objects and components, no hooks yet (references need the whole copy to exist).
   auto make = [&](auto& self, SceneObject& src, Transform* under) -> SceneObject* {
@@ -93,13 +102,12 @@ SceneObject* World::cloneTree(SceneObject& original, Transform* parent, const Ve
     copy->m_layer = src.m_layer;
     copy->m_activeSelf = src.m_activeSelf;
     copy->m_activeInHierarchy = false;
-    copy->m_transform.m_localPosition = src.m_transform.m_localPosition;
-    copy->m_transform.m_localRotation = src.m_transform.m_localRotation;
-    copy->m_transform.m_localScale = src.m_transform.m_localScale;
-    if (under) {
-      copy->m_transform.m_parent = under;
-      under->m_children.push_back(&copy->m_transform);
-    }
+    TransformNode& node = copy->m_transform.node();
+    const TransformNode& from = src.m_transform.node();
+    node.localPosition = from.localPosition;
+    node.localRotation = from.localRotation;
+    node.localScale = from.localScale;
+    if (under) copy->m_transform.linkParent(under);
     map.objects[&src] = copy;
     for (auto& c : src.m_components) {
       if (c->isDestroyed()) continue;
@@ -122,7 +130,6 @@ SceneObject* World::cloneTree(SceneObject& original, Transform* parent, const Ve
     void* d = dst;
     src->type().forEachField([&](const FieldInfo& f) { f.access->copy(d, s, map); });
   }
-  root->m_transform.markDirty();
   if (pos) root->m_transform.setPosition(*pos);
   if (rot) root->m_transform.setRotation(*rot);
   // Pass 3: hooks, parents first, as the copy becomes active.
@@ -182,8 +189,11 @@ void World::destroyTree(SceneObject& root) {
         if (b->m_startQueued) std::erase(m_startQueue, b);
       }
       c->m_anchor->alive = false;
+      m_deadSince.push_back(c.get());
     }
     o->m_anchor->alive = false;
+    ++o->m_transform.node().generation;  // node holders see the object gone, as Refs do
+    m_deadSince.push_back(o);
   }
   root.m_transform.detachFromParent();
   m_haveDead = true;
@@ -209,6 +219,7 @@ void World::destroyNow(Component& c) {
     if (b->m_startQueued) std::erase(m_startQueue, b);
   }
   c.m_anchor->alive = false;
+  m_deadSince.push_back(&c);
   auto it =
       std::find_if(o.m_components.begin(), o.m_components.end(), [&](auto& p) { return p.get() == &c; });
   if (it != o.m_components.end()) {
@@ -404,25 +415,29 @@ void World::processDestruction() {
 }
 
 void World::releaseGraveyard() {
+  // The lists hold thousands of pointers; what died this frame is a short sorted list, so the sweep
+  // compares pointers and never reads the objects and components themselves.
+  std::sort(m_deadSince.begin(), m_deadSince.end());
+  auto died = [this](const void* p) { return std::binary_search(m_deadSince.begin(), m_deadSince.end(), p); };
   if (m_listsDirty) {
-    auto dead = [](const Behaviour* b) { return b->isDestroyed(); };
+    auto dead = [&](const Component* c) { return died(c); };
     std::erase_if(m_frameList, dead);
     std::erase_if(m_physicsList, dead);
     std::erase_if(m_lateList, dead);
-    std::erase_if(m_components, [](const Component* c) { return c->isDestroyed(); });
-    for (auto& [type, list] : m_byQueryType)
-      std::erase_if(list, [](const Component* c) { return c->isDestroyed(); });
+    std::erase_if(m_components, dead);
+    for (auto& [type, list] : m_byQueryType) std::erase_if(list, dead);
     m_listsDirty = false;
   }
   if (m_haveDead) {
     for (auto& o : m_objects)
-      if (o->isDestroyed()) m_graveyard.push_back(std::move(o));
+      if (died(o.get())) m_graveyard.push_back(std::move(o));
     std::erase_if(m_objects, [](const std::unique_ptr<SceneObject>& o) { return !o; });
     // Children first is not needed: a dead tree is freed as a whole and nothing outside points in.
     m_graveyard.clear();
     m_deadComponents.clear();
     m_haveDead = false;
   }
+  m_deadSince.clear();
 }
 
 void World::runFrame(Nanos realDelta) {

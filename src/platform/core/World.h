@@ -68,6 +68,11 @@ class World {
   // [SECTION] Objects
   /// A new active root object (or a child of `parent`) in the current scene.
   SceneObject& createObject(std::string name, Transform* parent = nullptr);
+  /// The placement data of every transform of this world (see Transform.h).
+  TransformStore& transforms() { return m_transforms; }
+  /// Counts the layer changes of this world's objects (SceneObject::setLayer), so a system that copies
+  /// layers can tell its copies are still current.
+  std::uint64_t layerChanges() const { return m_layerChanges; }
   /// A template's prototype: never runs hooks, never found by searches, only cloned.
   SceneObject& createPrototype(std::string name);
   /// Deep copy of `original` and its children (fields copied through reflection, references inside
@@ -172,6 +177,7 @@ class World {
   void changeActive(SceneObject& object, bool nowActive);
 
  private:
+  friend class SceneObject;  // counts layer changes
   void registerComponent(Component& c);
   void unregisterComponent(Component& c);
   void runStartQueue();
@@ -193,10 +199,14 @@ class World {
   // in order could change). Systems are never removed before the world goes.
   mutable std::vector<std::pair<const std::type_info*, WorldSystem*>> m_systemCache;
 
+  std::uint64_t m_layerChanges = 0;
+  TransformStore m_transforms;  // declared before the objects, whose transforms give their nodes back
   std::vector<std::unique_ptr<SceneObject>> m_objects;  // live and prototypes
   std::vector<std::unique_ptr<SceneObject>> m_graveyard;
   std::vector<std::unique_ptr<Component>> m_deadComponents;
   bool m_haveDead = false;
+  // Objects and components destroyed since the last releaseGraveyard (their memory is still held).
+  std::vector<const void*> m_deadSince;
 
   std::vector<Behaviour*> m_startQueue;
   std::vector<Behaviour*> m_frameList, m_physicsList, m_lateList;

@@ -47,7 +47,7 @@ std::span<Collider* const> Physics::overlapBox(Vec3 centre, Vec3 halfExtents, Qu
                                                std::optional<uint32_t> mask, QueryTriggers triggers) {
   PhysicsSystem& s = physics();
   const Selection sel = selection(s, mask, triggers);
-  return toColliders(s, s.backend().overlapBox(centre, halfExtents, rotation, kAllLayers,
+  return toColliders(s, s.backend().overlapBox(centre, halfExtents, rotation, s.backendMask(sel.mask),
                                                QueryTriggers::Include, sel.filter()));
 }
 
@@ -55,24 +55,24 @@ std::span<Collider* const> Physics::overlapSphere(Vec3 centre, float radius, std
                                                   QueryTriggers triggers) {
   PhysicsSystem& s = physics();
   const Selection sel = selection(s, mask, triggers);
-  return toColliders(
-      s, s.backend().overlapSphere(centre, radius, kAllLayers, QueryTriggers::Include, sel.filter()));
+  return toColliders(s, s.backend().overlapSphere(centre, radius, s.backendMask(sel.mask),
+                                                  QueryTriggers::Include, sel.filter()));
 }
 
 std::span<Collider* const> Physics::overlapCapsule(Vec3 a, Vec3 b, float radius, std::optional<uint32_t> mask,
                                                    QueryTriggers triggers) {
   PhysicsSystem& s = physics();
   const Selection sel = selection(s, mask, triggers);
-  return toColliders(
-      s, s.backend().overlapCapsule(a, b, radius, kAllLayers, QueryTriggers::Include, sel.filter()));
+  return toColliders(s, s.backend().overlapCapsule(a, b, radius, s.backendMask(sel.mask),
+                                                   QueryTriggers::Include, sel.filter()));
 }
 
 std::optional<RaycastHit> Physics::raycast(Vec3 origin, Vec3 direction, float maxDistance,
                                            std::optional<uint32_t> mask, QueryTriggers triggers) {
   PhysicsSystem& s = physics();
   const Selection sel = selection(s, mask, triggers);
-  const auto hit =
-      s.backend().raycast(origin, direction, maxDistance, kAllLayers, QueryTriggers::Include, sel.filter());
+  const auto hit = s.backend().raycast(origin, direction, maxDistance, s.backendMask(sel.mask),
+                                       QueryTriggers::Include, sel.filter());
   if (!hit) return std::nullopt;
   Collider* c = s.colliderOf(hit->body);
   if (!c) return std::nullopt;

@@ -108,6 +108,10 @@ void PhysicsSystem::release(Collider& c) {
   c.m_body = BodyId{};
 }
 
+uint32_t PhysicsSystem::backendMask(uint32_t mask) const {
+  return m_world.layerChanges() == m_layersSyncedAt ? mask : kAllLayers;
+}
+
 Collider* PhysicsSystem::colliderOf(BodyId body) const {
   if (body.index >= m_byBody.size()) return nullptr;
   Collider* c = m_byBody[body.index].get();
@@ -192,6 +196,7 @@ void PhysicsSystem::sync() {
   for (size_t i = 0; i < m_colliders.size(); ++i) {
     if (Collider* c = m_colliders[i].get()) syncOne(*c);
   }
+  m_layersSyncedAt = m_world.layerChanges();
 }
 
 // [SECTION] Stepping ------------------------------------------------------------------------------------

@@ -56,6 +56,10 @@ class PhysicsSystem : public WorldSystem {
   /// True when a query may report this collider now: alive, enabled, object active, on a layer in `mask`,
   /// and not a trigger when triggers are ignored.
   static bool reportable(const Collider& c, uint32_t mask, QueryTriggers triggers);
+  /// The layer mask a query of colliders on `mask` may hand to the backend: `mask` itself while every
+  /// body's layer is its object's (no object changed layer since the last sync), every layer otherwise.
+  /// A narrow mask lets the backend skip the broadphase for the static environment.
+  uint32_t backendMask(uint32_t mask) const;
 
   /// The collider's rigid body (nullptr: static) and whether the collider carries it (`main`), from the
   /// collider's cached lookup, redone when the object's component list changes.
@@ -76,8 +80,9 @@ class PhysicsSystem : public WorldSystem {
   std::unique_ptr<PhysicsWorld> m_backend;
   PhysicsLayers m_layers;
   uint32_t m_defaultMask = kAllLayers;
-  std::vector<Ref<Collider>> m_byBody;     // by backend slot index
-  std::vector<Ref<Collider>> m_colliders;  // attached, in attach order
+  std::uint64_t m_layersSyncedAt = ~std::uint64_t{0};  // layerChanges() at the end of the last sync
+  std::vector<Ref<Collider>> m_byBody;                 // by backend slot index
+  std::vector<Ref<Collider>> m_colliders;              // attached, in attach order
   std::vector<TriggerContact> m_enters;
   std::vector<Ref<Behaviour>> m_receivers;
 

@@ -151,6 +151,7 @@ void PhysicsWorld::Impl::removeFromWorld(BodySlot& s) {
   if (!s.inWorld) return;
   world.removeRigidBody(s.body.get());
   s.inWorld = false;
+  leftWorld(s);
 }
 
 void PhysicsWorld::Impl::readPose(BodySlot& s) const {
@@ -199,6 +200,7 @@ void PhysicsWorld::Impl::apply(uint32_t index) {
   const int mask = d.isTrigger ? 0 : std::bit_cast<int>(layers.collisionMask(d.layer));
   world.addRigidBody(&b, group, mask);
   s.inWorld = true;
+  enteredWorld(index);
   if (d.motion == MotionType::Kinematic || (dynamic && d.noSleep)) {
     b.forceActivationState(DISABLE_DEACTIVATION);
   } else if (dynamic) {
@@ -304,6 +306,7 @@ void PhysicsWorld::setTransform(BodyId id, Vec3 position, Quat rotation) {
     if (s->desc.motion == MotionType::Dynamic) b.activate(true);
   }
   if (s->inWorld) m_impl->world.updateSingleAabb(&b);
+  if (s->indexed) m_impl->staticBoxes.stale = true;
 }
 
 MotionType PhysicsWorld::motionType(BodyId id) const {

@@ -69,6 +69,42 @@ struct BodySlot {
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<KinematicMotion> motion;
   std::unique_ptr<btRigidBody> body;
+  /// How the body was counted when it entered the world (see StaticBoxIndex): its layer then, and
+  /// whether it went into the index.
+  int worldLayer = 0;
+  bool indexed = false;
+};
+
+/// The enabled static box bodies, bucketed by x in cells of fixed width, so a probe of the street's
+/// environment reads a few flat entries instead of walking the broadphase tree, whose dynamic half holds
+/// every unit. A probe may use it only when no body on a layer of its mask is anything else (a dynamic or
+/// kinematic body, or another shape): PhysicsWorld::Impl counts those per layer as bodies enter and leave
+/// the world. The candidates are the same bodies, with the same bounds, that the broadphase gives; every
+/// query filters and orders them as before, so the answers do not change. Rebuilt on the first probe
+/// after a static box entered, left or moved.
+struct StaticBoxIndex {
+  struct Entry {
+    btVector3 lo, hi;  // the shape's bounds grown by kSlack
+    btCollisionObject* object = nullptr;
+    uint32_t slot = 0;
+  };
+  /// Bullet grows a body's broadphase bounds by its contact threshold (2 cm) after the first step; the
+  /// entries are wider still, and each query tests the exact broadphase bounds after them.
+  static constexpr float kSlack = 0.1f;
+  static constexpr float kCell = 4.0f;  // metres along x
+  /// At most this many cells: a street longer than that gets wider cells.
+  static constexpr int kMaxCells = 4096;
+
+  bool stale = true;
+  float originX = 0.0f, cellWidth = kCell;
+  std::vector<uint32_t> cellStart;  // cells + 1 offsets into `entries`
+  std::vector<Entry> entries;       // per cell, in slot order
+  std::vector<uint32_t> seen;       // per slot: the stamp of the last probe that took it
+  uint32_t stamp = 0;
+
+  void rebuild(const std::vector<BodySlot>& slots);
+  /// Appends to `out` each indexed body whose bounds meet lo–hi, once, in no fixed order.
+  void collect(const btVector3& lo, const btVector3& hi, std::vector<btCollisionObject*>& out);
 };
 
 /// True when a query reports the body in slot `index` (a Bullet user index, range-checked): its layer is
@@ -105,6 +141,14 @@ struct PhysicsWorld::Impl {
   std::vector<BodySlot> slots;  // slot 0 unused so a null handle never matches
   std::vector<uint32_t> freeSlots;
   std::vector<uint32_t> triggerSlots;  // every live trigger body, enabled or not
+
+  // Bodies in the world per layer that are not in the static box index, and the layers that have any.
+  int unindexed[PhysicsLayers::kCount] = {};
+  uint32_t unindexedLayers = 0;
+  StaticBoxIndex staticBoxes;
+  /// Bookkeeping of the index as slot `index` enters or leaves the world.
+  void enteredWorld(uint32_t index);
+  void leftWorld(BodySlot& s);
 
   // Query and trigger buffers, reused.
   btCollisionObject probe;
@@ -159,8 +203,9 @@ struct PhysicsWorld::Impl {
     std::sort(e, e + 3);
     return e[1] <= kShortRay;
   }
-  /// Broadphase leaves whose bounds meet lo–hi, into `candidates`.
-  void collect(const btVector3& lo, const btVector3& hi);
+  /// Broadphase leaves whose bounds meet lo–hi, into `candidates`; from the static box index instead when
+  /// every body on the layers of `mask` is in it.
+  void collect(const btVector3& lo, const btVector3& hi, uint32_t mask);
   void updateTriggers();
 };
 

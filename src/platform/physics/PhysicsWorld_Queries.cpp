@@ -109,7 +109,7 @@ void PhysicsWorld::Impl::overlap(const btCollisionShape& shape, const btTransfor
   btVector3 lo, hi;
   shape.getAabb(pose, lo, hi);
 
-  collect(lo, hi);
+  collect(lo, hi, mask);
   for (btCollisionObject* obj : candidates) {
     const int index = obj->getUserIndex();
     if (static_cast<uint32_t>(index) == exclude || !queryAccepts(slots, index, mask, triggers, filter))
@@ -124,12 +124,106 @@ void PhysicsWorld::Impl::overlap(const btCollisionShape& shape, const btTransfor
   probe.setCollisionShape(nullptr);
 }
 
-void PhysicsWorld::Impl::collect(const btVector3& lo, const btVector3& hi) {
+void PhysicsWorld::Impl::collect(const btVector3& lo, const btVector3& hi, uint32_t mask) {
   candidates.clear();
+  if ((mask & unindexedLayers) == 0) {
+    if (staticBoxes.stale) staticBoxes.rebuild(slots);
+    staticBoxes.collect(lo, hi, candidates);
+    return;
+  }
   LeafCollector collector;
   collector.out = &candidates;
   const btDbvtVolume volume = btDbvtVolume::FromMM(lo, hi);
   for (btDbvt& set : broadphase.m_sets) set.collideTVNoStackAlloc(set.m_root, volume, nodeStack, collector);
+}
+
+// [SECTION] Static box index --------------------------------------------------------------------------
+
+void StaticBoxIndex::rebuild(const std::vector<BodySlot>& slots) {
+  stale = false;
+  entries.clear();
+  cellStart.assign(1, 0);
+  seen.assign(slots.size(), 0);
+  stamp = 0;
+  std::vector<Entry> boxes;
+  float minX = 0.0f, maxX = 0.0f;
+  for (uint32_t i = 1; i < slots.size(); ++i) {
+    const BodySlot& s = slots[i];
+    if (!s.alive || !s.inWorld || !s.indexed) continue;
+    Entry e;
+    s.shape->getAabb(s.body->getWorldTransform(), e.lo, e.hi);
+    e.lo -= btVector3(kSlack, kSlack, kSlack);
+    e.hi += btVector3(kSlack, kSlack, kSlack);
+    e.object = s.body.get();
+    e.slot = i;
+    minX = boxes.empty() ? e.lo.x() : std::min(minX, e.lo.x());
+    maxX = boxes.empty() ? e.hi.x() : std::max(maxX, e.hi.x());
+    boxes.push_back(e);
+  }
+  if (boxes.empty()) return;
+  originX = minX;
+  cellWidth = std::max(kCell, (maxX - minX) / static_cast<float>(kMaxCells));
+  const int cells = std::clamp(static_cast<int>((maxX - minX) / cellWidth) + 1, 1, kMaxCells);
+  auto cellOf = [&](float x) {
+    return std::clamp(static_cast<int>((x - originX) / cellWidth), 0, cells - 1);
+  };
+  std::vector<uint32_t> counts(static_cast<size_t>(cells), 0);
+  for (const Entry& e : boxes)
+    for (int c = cellOf(e.lo.x()); c <= cellOf(e.hi.x()); ++c) ++counts[static_cast<size_t>(c)];
+  cellStart.assign(static_cast<size_t>(cells) + 1, 0);
+  for (int c = 0; c < cells; ++c)
+    cellStart[static_cast<size_t>(c) + 1] =
+        cellStart[static_cast<size_t>(c)] + counts[static_cast<size_t>(c)];
+  entries.resize(cellStart.back());
+  std::vector<uint32_t> fill(cellStart.begin(), cellStart.end() - 1);
+  for (const Entry& e : boxes)
+    for (int c = cellOf(e.lo.x()); c <= cellOf(e.hi.x()); ++c) entries[fill[static_cast<size_t>(c)]++] = e;
+}
+
+void StaticBoxIndex::collect(const btVector3& lo, const btVector3& hi, std::vector<btCollisionObject*>& out) {
+  const int cells = static_cast<int>(cellStart.size()) - 1;
+  if (cells <= 0) return;
+  // Bounds outside the indexed span meet nothing there; clamp so the end cells still see their boxes.
+  const float a = (lo.x() - originX) / cellWidth, b = (hi.x() - originX) / cellWidth;
+  if (!(b >= 0.0f) || !(a < static_cast<float>(cells))) return;
+  const int first = static_cast<int>(std::max(a, 0.0f));
+  const int last = static_cast<int>(std::min(b, static_cast<float>(cells - 1)));
+  const bool once = first == last;
+  if (!once && ++stamp == 0) {
+    std::fill(seen.begin(), seen.end(), 0);
+    stamp = 1;
+  }
+  for (int c = first; c <= last; ++c) {
+    for (uint32_t k = cellStart[static_cast<size_t>(c)]; k < cellStart[static_cast<size_t>(c) + 1]; ++k) {
+      const Entry& e = entries[k];
+      if (!TestAabbAgainstAabb2(lo, hi, e.lo, e.hi)) continue;
+      if (!once) {
+        if (seen[e.slot] == stamp) continue;
+        seen[e.slot] = stamp;
+      }
+      out.push_back(e.object);
+    }
+  }
+}
+
+void PhysicsWorld::Impl::enteredWorld(uint32_t index) {
+  BodySlot& s = slots[index];
+  s.worldLayer = s.desc.layer;
+  s.indexed = s.desc.motion == MotionType::Static && s.desc.shape.type == ShapeType::Box;
+  if (s.indexed) {
+    staticBoxes.stale = true;
+  } else if (unindexed[s.worldLayer]++ == 0) {
+    unindexedLayers |= PhysicsLayers::bit(s.worldLayer);
+  }
+}
+
+void PhysicsWorld::Impl::leftWorld(BodySlot& s) {
+  if (s.indexed) {
+    staticBoxes.stale = true;
+  } else if (--unindexed[s.worldLayer] == 0) {
+    unindexedLayers &= ~PhysicsLayers::bit(s.worldLayer);
+  }
+  s.indexed = false;
 }
 
 namespace {
@@ -168,7 +262,7 @@ void PhysicsWorld::Impl::overlapRound(Vec3 a, Vec3 b, float radius, uint32_t mas
   const float reach = radius + kTouchTolerance;
   const btVector3 lo = toBt(glm::min(a, b) - Vec3(reach)), hi = toBt(glm::max(a, b) + Vec3(reach));
   const btVector3 ba = toBt(a), bb = toBt(b);
-  collect(lo, hi);
+  collect(lo, hi, mask);
   for (btCollisionObject* obj : candidates) {
     const int index = obj->getUserIndex();
     if (!queryAccepts(slots, index, mask, triggers, filter)) continue;
@@ -271,7 +365,7 @@ std::optional<RayHit> PhysicsWorld::Impl::shortRaycast(Vec3 origin, Vec3 dir, fl
   const Vec3 end = origin + dir * maxDistance;
   const btVector3 lo = toBt(glm::min(origin, end)), hi = toBt(glm::max(origin, end));
   const btVector3 from = toBt(origin), to = toBt(end);
-  collect(lo, hi);
+  collect(lo, hi, mask);
   std::optional<RayHit> best;
   int bestIndex = 0;
   for (btCollisionObject* obj : candidates) {

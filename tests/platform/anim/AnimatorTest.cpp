@@ -332,6 +332,25 @@ TEST_F(CrossFade, AnInterruptedFadeStartsFromThePoseOnScreen) {
   EXPECT_NEAR(armT->localPosition().y, 0.0f, 1e-4f);
 }
 
+TEST_F(CrossFade, APartDestroyedUnderAPlayingAnimatorIsNotPosedNorIsWhatTakesItsPlace) {
+  auto& a = arm();
+  a.setTrigger("Raise");
+  step(3);
+  ASSERT_GT(angleDeg(armT->localRotation()), 1.0f) << "the arm is being posed";
+  const TransformNode* armNode = &armT->node();
+  w().destroyNow(armT->object());
+  step(2);  // posing goes on around the destroyed part; its memory is given back at the frame's end
+  SceneObject& other = spawn("Other");
+  ASSERT_EQ(&other.transform().node(), armNode) << "the freed placement is reused first";
+  other.transform().setLocalPosition({3, 0, 0});
+  a.setTrigger("Side");
+  step(10);
+  EXPECT_EQ(other.transform().localRotation(), identityQuat())
+      << "the animator's old channel must not pose it";
+  EXPECT_EQ(other.transform().localPosition(), Vec3(3, 0, 0));
+  EXPECT_EQ(a.currentStateName(), "Side");
+}
+
 // [SECTION] Root motion
 
 TEST_F(AnimatorPlayback, RootMotionAccumulatesAcrossLoops) {
