@@ -47,10 +47,17 @@ std::string writeAll(int fd, std::string_view bytes) {
   return {};
 }
 
+AtomicWriteStepHook g_stepHook = nullptr;
+void step(const char* name) {
+  if (g_stepHook) g_stepHook(name);
+}
+
 constexpr const char* kTempSuffix = ".tmp-";
 constexpr std::size_t kTempRandomChars = 6;  // mkstemp's XXXXXX
 
 }  // namespace
+
+void setAtomicWriteStepHook(AtomicWriteStepHook hook) { g_stepHook = hook; }
 
 std::string writeFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
   std::string tmpName = path.string() + kTempSuffix + std::string(kTempRandomChars, 'X');
@@ -64,8 +71,11 @@ std::string writeFileAtomically(const std::filesystem::path& path, std::string_v
     Fd fd(::mkostemp(tmpName.data(), O_CLOEXEC));
     if (fd.get() < 0) return failure("create temporary file", errno);
     tmp = tmpName;
+    step("created");
     error = writeAll(fd.get(), bytes);
+    if (error.empty()) step("written");
     if (error.empty() && ::fsync(fd.get()) != 0) error = failure("fsync", errno);
+    if (error.empty()) step("synced");
     if (fd.release() != 0 && error.empty()) error = failure("close", errno);
   }
   if (error.empty() && ::rename(tmp.c_str(), path.c_str()) != 0) error = failure("rename", errno);
@@ -73,10 +83,12 @@ std::string writeFileAtomically(const std::filesystem::path& path, std::string_v
     ::unlink(tmp.c_str());
     return error;
   }
+  step("renamed");
   // Without this the rename itself may be lost in a power cut, bringing back the old file.
   Fd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dirFd.get() < 0) return failure("open directory for fsync", errno);
   if (::fsync(dirFd.get()) != 0) return failure("fsync directory", errno);
+  step("directory synced");
   return {};
 }
 

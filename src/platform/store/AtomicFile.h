@@ -16,6 +16,12 @@ namespace kb {
 /// (a few milliseconds on most disks). One process at a time may write a given path.
 std::string writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
+/// Called at each step of `writeFileAtomically`: "created", "written", "synced", "renamed" and
+/// "directory synced", in that order, for tests that stop a process at an exact point of a write.
+/// Null (the default) calls nothing.
+using AtomicWriteStepHook = void (*)(const char* step);
+void setAtomicWriteStepHook(AtomicWriteStepHook hook);
+
 /// Removes temporary files of `writeFileAtomically(path, ...)` that a killed process left behind
 /// (regular files and links named `<path>.tmp-XXXXXX`; a link is removed, never its target). Returns
 /// how many were removed. Call it before the first write, while no other writer of `path` runs.

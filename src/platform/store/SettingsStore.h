@@ -3,12 +3,20 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/store/SettingsFile.h"
 
 namespace kb {
+
+/// One key of a change of several keys: the value to set, or none to remove the key.
+struct SettingsChange {
+  std::string key;
+  std::optional<SettingsValue> value;
+};
 
 /// The settings store: values by key, each an int, a float or a text.
 ///
@@ -81,6 +89,18 @@ class SettingsStore {
   /// Removes every key and writes the file. Returns false only if the write failed.
   bool deleteAll();
 
+  /// One player action that changes several keys (a purchase: the balance and the fighter owned):
+  /// applies every change and writes the file once, so that on disk all of them land or none (a
+  /// crash or kill at any moment leaves the old file or the new one). Returns true when they are
+  /// on disk (always, for an in-memory store). Unlike the single setters, a failed write changes
+  /// nothing, in memory either: one error line, false, and every key keeps its previous value. A
+  /// change the setters would refuse (a key or text not valid UTF-8, a float not finite) refuses the
+  /// whole set with a warning.
+  bool setAll(const std::vector<SettingsChange>& changes);
+
+  /// How many writes failed since the store was opened (each logged an error line).
+  int failedWrites() const { return m_failedWrites; }
+
   /// The file written, e.g. `~/.local/share/kerbside/settings.json`; empty for an in-memory store.
   const std::filesystem::path& filePath() const { return m_filePath; }
   /// Number of keys held.
@@ -89,14 +109,16 @@ class SettingsStore {
  private:
   explicit SettingsStore(std::filesystem::path filePath);
   void load();
-  void setAsideBadFile(const std::string& reason);
+  void setAsideBadFile(const std::string& reason, bool keptValues = false);
   bool set(std::string_view key, SettingsValue value);
-  bool save();
+  /// Writes every value; on failure logs an error ending in `outcome` (what became of the change).
+  bool save(const char* outcome = "the change stays in memory");
 
   std::filesystem::path m_filePath;
   SettingsValues m_values;
   /// Set when a bad file could not be copied aside: it is left untouched and writes are refused.
   bool m_keepBadFile = false;
+  int m_failedWrites = 0;
 };
 
 }  // namespace kb
