@@ -64,7 +64,7 @@ void store(const kb::KeyMap& map) {
 
 // A full map of remaps is well under a kilobyte; a stored text past this is not one of ours and is
 // neither parsed nor printed.
-constexpr std::size_t kMaxStoredBytes = 8 * 1024;
+constexpr std::size_t kMaxStoredBytes = 8192;
 // Warnings one stored text may cost; the rest are counted in one line.
 constexpr int kMaxWarnings = 12;
 

@@ -1,13 +1,12 @@
 // Kills a process at every step of the store writes of a purchase and of a won level's progress, and
 // checks that each action is on disk whole or not at all.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <fcntl.h>
 
 #include <algorithm>
 #include <cstdlib>

@@ -128,7 +128,11 @@ int run(const RunOptions& opt) {
       return 1;
     }
   }
-  if (traceFile) world.addSystem(std::make_unique<TraceWriter>(world, traceFile));
+  TraceWriter* traceWriter = nullptr;
+  if (traceFile) {
+    traceWriter = new TraceWriter(world, traceFile);
+    world.addSystem(std::unique_ptr<WorldSystem>(traceWriter));
+  }
   auto* scriptSystem = new ScriptSystem(world, std::move(script));
   world.addSystem(std::unique_ptr<WorldSystem>(scriptSystem));
   auto& render = world.requireSystem<RenderSystem>();
@@ -186,6 +190,11 @@ int run(const RunOptions& opt) {
   // before its frame number still owes the shot: draw it now.
   if (!opt.screenshotPath.empty() && (render.screenshotPending() || opt.frames < 0))
     if (!render.saveScreenshot(world, opt.screenshotPath)) status = 1;
+  if (render.screenshotFailed()) status = 1;
+  if (std::string error; traceWriter && !traceWriter->finish(error)) {
+    logError("kerbside: [{}] {}", opt.tracePath, error);
+    status = 1;
+  }
   return status;
 }
 

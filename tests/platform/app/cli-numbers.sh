@@ -65,6 +65,29 @@ if ! cmp -s "$tmp/s010.jsonl" "$tmp/s10.jsonl" || cmp -s "$tmp/s010.jsonl" "$tmp
   failures=$((failures + 1))
 fi
 
+# An output that cannot be written whole is an error line and exit status 1, not a quiet success.
+expect_failed_output() {
+  local want="$1"
+  shift
+  local out rc
+  out="$(timeout 60 "$exe" --headless --scene Smoke --data-dir "$tmp/data" "$@" 2>&1)"
+  rc=$?
+  if [ "$rc" -ne 1 ] || ! grep -qF -- "$want" <<<"$out"; then
+    echo "FAIL: kerbside $* exited $rc (expected 1) or said no '$want': $out"
+    failures=$((failures + 1))
+  fi
+}
+expect_failed_output "the trace could not be written whole (No space left on device)" --frames 30 --trace /dev/full
+expect_failed_output "could not write PNG: No space left on device" --frames 3 --screenshot /dev/full
+expect_failed_output "could not write PNG: No space left on device" --seconds 0.1 --screenshot /dev/full
+out="$(timeout 60 "$exe" --view-clip Fighter_Red Punch1 --screenshot /dev/full --data-dir "$tmp/data" 2>&1)"
+rc=$?
+if [ "$rc" -ne 1 ] || ! grep -qF "cannot write the contact sheet" <<<"$out"; then
+  echo "FAIL: a contact sheet to /dev/full exited $rc: $out"
+  failures=$((failures + 1))
+fi
+expect_failed_output "could not write PNG: No such file or directory" --frames 3 --screenshot "$tmp/missing/s.png"
+
 # A good run: info lines stay off the terminal but reach the log file; the next run keeps it as .1.
 out="$(timeout 60 "$exe" --headless --frames 5 --scene Smoke --data-dir "$tmp/data" 2>&1)"
 rc=$?
