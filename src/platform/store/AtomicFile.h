@@ -35,8 +35,13 @@ std::string copyFileExclusively(const std::filesystem::path& from, const std::fi
 /// True when the two paths are regular files (not links) with the same bytes.
 bool sameFileContent(const std::filesystem::path& a, const std::filesystem::path& b);
 
-/// Reads a whole regular file. Returns false with a short reason in `error` if it cannot be read or
-/// is larger than `maxBytes`.
+/// Largest content data file (JSON: clips, controllers, key and axis files, layers) read into
+/// memory; the shipped ones are a few hundred kilobytes at most.
+inline constexpr std::size_t kMaxContentFileBytes = 16u << 20;
+
+/// Reads a whole regular file. Returns false with a short reason in `error` if it cannot be read, is
+/// not a regular file (a FIFO, a device, a directory, a link to one: refused without blocking) or is
+/// larger than `maxBytes`.
 bool readWholeFile(const std::filesystem::path& path, std::size_t maxBytes, std::string& out,
                    std::string& error);
 
