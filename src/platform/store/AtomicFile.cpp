@@ -2,12 +2,14 @@
 
 #include <fcntl.h>
 #include <fmt/core.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 namespace kb {
 namespace {
@@ -90,6 +92,43 @@ std::string writeFileAtomically(const std::filesystem::path& path, std::string_v
   if (::fsync(dirFd.get()) != 0) return failure("fsync directory", errno);
   step("directory synced");
   return {};
+}
+
+namespace {
+// The locks this process holds, by directory: a second store on one directory shares the lock.
+std::map<std::string, std::weak_ptr<DirectoryLock>>& heldLocks() {
+  static std::map<std::string, std::weak_ptr<DirectoryLock>> locks;
+  return locks;
+}
+}  // namespace
+
+std::shared_ptr<DirectoryLock> DirectoryLock::acquire(const std::filesystem::path& directory,
+                                                      std::string& error) {
+  std::error_code ec;
+  std::filesystem::path dir = std::filesystem::weakly_canonical(directory, ec);
+  if (ec) dir = directory;
+  const std::string key = dir.string();
+  if (auto held = heldLocks()[key].lock()) return held;
+  const int fd = ::open(key.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    error = failure("open", errno);
+    return nullptr;
+  }
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    error = errno == EWOULDBLOCK ? std::string("held by another process") : failure("flock", errno);
+    ::close(fd);
+    return nullptr;
+  }
+  std::shared_ptr<DirectoryLock> lock(new DirectoryLock(key, fd));
+  heldLocks()[key] = lock;
+  return lock;
+}
+
+DirectoryLock::~DirectoryLock() {
+  auto& locks = heldLocks();
+  if (auto it = locks.find(m_key); it != locks.end() && it->second.expired()) locks.erase(it);
+  ::close(m_fd);  // drops the lock
 }
 
 int removeStaleTemporaryFiles(const std::filesystem::path& path) {

@@ -3,6 +3,7 @@
 // content or the new one on disk, never a mix.
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,24 @@ std::string writeFileAtomically(const std::filesystem::path& path, std::string_v
 /// Null (the default) calls nothing.
 using AtomicWriteStepHook = void (*)(const char* step);
 void setAtomicWriteStepHook(AtomicWriteStepHook hook);
+
+/// An exclusive lock on a data directory, held by this process: flock on the directory itself (no
+/// file is created). Several holders in one process
+/// share the one lock; another process cannot take it until every holder here is gone (or the
+/// process dies: the kernel drops the lock). Empty when the lock is held by another process or
+/// cannot be taken; `error` then says why ("held by another process", "open: ...").
+class DirectoryLock {
+ public:
+  static std::shared_ptr<DirectoryLock> acquire(const std::filesystem::path& directory, std::string& error);
+  ~DirectoryLock();
+  DirectoryLock(const DirectoryLock&) = delete;
+  DirectoryLock& operator=(const DirectoryLock&) = delete;
+
+ private:
+  DirectoryLock(std::string key, int fd) : m_key(std::move(key)), m_fd(fd) {}
+  std::string m_key;
+  int m_fd;
+};
 
 /// Removes temporary files of `writeFileAtomically(path, ...)` that a killed process left behind
 /// (regular files and links named `<path>.tmp-XXXXXX`; a link is removed, never its target). Returns

@@ -80,7 +80,18 @@ void SettingsStore::load() {
              ec.message());
     return;
   }
-  removeStaleTemporaryFiles(m_filePath);
+  std::string why;
+  m_lock = DirectoryLock::acquire(dir, why);
+  if (m_lock) {
+    // Only the holder of the lock may take temporary files for stale: another writer's are live.
+    removeStaleTemporaryFiles(m_filePath);
+  } else {
+    m_lockRefused = true;
+    logWarning(
+        "STORE: [{}] is in use by another running instance ({}); this one reads the settings but saves "
+        "nothing",
+        dir.string(), why);
+  }
   std::filesystem::file_status status = std::filesystem::symlink_status(m_filePath, ec);
   if (status.type() == std::filesystem::file_type::not_found) return;  // first run
 
@@ -276,6 +287,10 @@ bool SettingsStore::setAll(const std::vector<SettingsChange>& changes) {
 
 bool SettingsStore::save(const char* outcome) {
   if (m_filePath.empty()) return true;
+  if (m_lockRefused) {
+    ++m_failedWrites;  // the warning at the start said so
+    return false;
+  }
   if (m_keepBadFile) {
     logError("STORE: [{}] not written: the unreadable file there is kept as it is; {}", m_filePath.string(),
              outcome);

@@ -12,6 +12,8 @@
 
 namespace kb {
 
+class DirectoryLock;
+
 /// One key of a change of several keys: the value to set, or none to remove the key.
 struct SettingsChange {
   std::string key;
@@ -31,7 +33,9 @@ struct SettingsChange {
 /// eight copies; past that the bad file is left as it is and changes stay in memory) and the store
 /// starts from defaults.
 ///
-/// Main thread only (not synchronised). One process at a time may use a data directory.
+/// Main thread only (not synchronised). One process at a time writes a data directory: the store
+/// takes a lock (flock) on it, and a store opened while another running process holds it
+/// reads the values, says so in one warning and writes nothing (every write returns false).
 class SettingsStore {
  public:
   /// The file inside the data directory.
@@ -98,7 +102,11 @@ class SettingsStore {
   /// whole set with a warning.
   bool setAll(const std::vector<SettingsChange>& changes);
 
-  /// How many writes failed since the store was opened (each logged an error line).
+  /// Whether another running process holds the data directory, so that this store writes nothing.
+  bool lockedByAnotherProcess() const { return m_lockRefused; }
+
+  /// How many writes failed since the store was opened (each logged an error line, except those
+  /// refused for another process's lock, which the one warning at the start covers).
   int failedWrites() const { return m_failedWrites; }
 
   /// The file written, e.g. `~/.local/share/kerbside/settings.json`; empty for an in-memory store.
@@ -118,6 +126,10 @@ class SettingsStore {
   SettingsValues m_values;
   /// Set when a bad file could not be copied aside: it is left untouched and writes are refused.
   bool m_keepBadFile = false;
+  /// The data directory's lock; null when another running instance holds it: values are read, but
+  /// nothing is written (each write returns false), so the other instance's writes are never lost.
+  std::shared_ptr<DirectoryLock> m_lock;
+  bool m_lockRefused = false;
   int m_failedWrites = 0;
 };
 

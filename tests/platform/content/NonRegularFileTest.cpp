@@ -41,7 +41,10 @@ std::vector<Loader> loaders() {
          return AnimatorController::load(p, library) != nullptr;
        }},
       {"axis settings", [](const std::string& p) { return AxisSettings::load(p).axes().size() > 4; }},
-      {"key map", [](const std::string& p) { return KeyMap({{"Left", Key::Left}}).load(p); }},
+      {"key map",
+       [](const std::string& p) {
+         return KeyMap({{"Left", Key::Left}}).load(p);
+       }},
       {"physics layers", [](const std::string& p) { return PhysicsLayers().loadFile(p); }},
       {"font", [](const std::string& p) { return UiFont::load(p) != nullptr; }},
       {"fighter key file",
