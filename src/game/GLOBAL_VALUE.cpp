@@ -36,5 +36,5 @@ bool GLOBAL_VALUE::BuyWithDiamonds(std::string_view item, int price) {
 bool GLOBAL_VALUE::StoreProgress(int next) {
   std::vector<kb::SettingsChange> changes{{"currentLevel", next}};
   if (levelReach() < next) changes.push_back({"levelReach", next});
-  return store().setAll(changes);
+  return store().setAll(changes, /*keepOnFailure=*/true);
 }

@@ -48,6 +48,7 @@ class GLOBAL_VALUE {
   /// the write fails.
   static bool BuyWithDiamonds(std::string_view item, int price);
   /// A won level's progress: "currentLevel" becomes `next` and "levelReach" at least `next`, in one
-  /// store write. False, with both as they were, when the write fails.
+  /// store write. False when the write fails; the run goes on from the new values all the same (the
+  /// next level reads them), and they reach the disk together with the next write that succeeds.
   static bool StoreProgress(int next);
 };

@@ -236,8 +236,8 @@ kb::Routine GameManager::LevelComplete() {
                   GLOBAL_VALUE::levelReach());
     } else {
       world().trace().publish("progressNotStored", next);
-      kb::logError(
-          "GameManager: the progress to level {} could not be stored; the next level is played anyway", next);
+      kb::logError("GameManager: the progress to level {} could not be stored; it is kept for this run only",
+                   next);
     }
     if (!Name_NextLevel.empty()) kb::loadScene(world(), Name_NextLevel);
   } else {

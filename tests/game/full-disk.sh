@@ -11,9 +11,10 @@ failures=0
 mkdir -p "$tmp/data"
 printf '{"version":1,"ints":{"Diamond":77},"floats":{},"texts":{}}\n' >"$tmp/data/settings.json"
 cp "$tmp/data/settings.json" "$tmp/before.json"
+# The run goes on from the won level's progress (in memory): the next level is level 2.
 # A file size limit of 0 fails every write with EFBIG (SIGXFSZ ignored), as a full disk would.
 out="$(bash -c "trap '' XFSZ; ulimit -f 0; exec \"$exe\" --headless --level 1 --bot --data-dir \"$tmp/data\"" 2>&1)"
-if ! grep -q '^BOT: won level 1 .*; NOT stored (.* store writes failed), kept currentLevel 1, levelReach 1' <<<"$out"; then
+if ! grep -q '^BOT: won level 1 .*; NOT stored (.* store writes failed), kept currentLevel 2, levelReach 2' <<<"$out"; then
   echo "FAIL: on a full disk the bot's line does not say NOT stored: $(grep '^BOT:' <<<"$out")"
   failures=$((failures + 1))
 fi

@@ -241,7 +241,7 @@ bool SettingsStore::deleteAll() {
   return saved;
 }
 
-bool SettingsStore::setAll(const std::vector<SettingsChange>& changes) {
+bool SettingsStore::setAll(const std::vector<SettingsChange>& changes, bool keepOnFailure) {
   for (const SettingsChange& c : changes) {
     const float* f = c.value ? std::get_if<float>(&*c.value) : nullptr;
     const std::string* text = c.value ? std::get_if<std::string>(&*c.value) : nullptr;
@@ -271,8 +271,8 @@ bool SettingsStore::setAll(const std::vector<SettingsChange>& changes) {
       m_values.erase(it);
     }
   }
-  const bool saved = save("nothing of this change is kept");
-  if (!saved) {
+  const bool saved = save(keepOnFailure ? "the change stays in memory" : "nothing of this change is kept");
+  if (!saved && !keepOnFailure) {
     // Backwards, so that a key named twice ends as it was before the first change.
     for (auto it = before.rbegin(); it != before.rend(); ++it) {
       if (it->second)

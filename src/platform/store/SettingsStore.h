@@ -96,11 +96,12 @@ class SettingsStore {
   /// One player action that changes several keys (a purchase: the balance and the fighter owned):
   /// applies every change and writes the file once, so that on disk all of them land or none (a
   /// crash or kill at any moment leaves the old file or the new one). Returns true when they are
-  /// on disk (always, for an in-memory store). Unlike the single setters, a failed write changes
-  /// nothing, in memory either: one error line, false, and every key keeps its previous value. A
-  /// change the setters would refuse (a key or text not valid UTF-8, a float not finite) refuses the
-  /// whole set with a warning.
-  bool setAll(const std::vector<SettingsChange>& changes);
+  /// on disk (always, for an in-memory store). When the write fails (one error line, false), the
+  /// change is undone in memory too, every key keeping its previous value; with `keepOnFailure` it
+  /// stays in memory instead, as the single setters do, and goes to disk whole with the next write
+  /// that succeeds (for progress the running game goes on from). A change the setters would refuse
+  /// (a key or text not valid UTF-8, a float not finite) refuses the whole set with a warning.
+  bool setAll(const std::vector<SettingsChange>& changes, bool keepOnFailure = false);
 
   /// Whether another running process holds the data directory, so that this store writes nothing.
   bool lockedByAnotherProcess() const { return m_lockRefused; }

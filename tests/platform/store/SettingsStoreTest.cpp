@@ -388,6 +388,18 @@ TEST(SettingsStore, AMissingOrBrokenTableCostsThatTableOnly) {
   }
 }
 
+TEST(SettingsStore, ADeeplyNestedValueIsDroppedWithoutCrashing) {
+  TempDir tmp;
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  writeFile(tmp / "settings.json", R"({"version":1,"ints":{"Diamond":3},"floats":{},"texts":{"keyMap":)" +
+                                       deep + R"(},"extra":)" + deep + "}");
+  LogCapture log;
+  auto store = SettingsStore::open(tmp.path());
+  EXPECT_EQ(store->getInt("Diamond"), 3);
+  EXPECT_FALSE(store->hasKey("keyMap"));
+  EXPECT_EQ(log.count("dropped an entry"), 2) << log.text().substr(0, 2000);
+}
+
 TEST(SettingsStore, ThousandsOfBadEntriesAreAFewLines) {
   TempDir tmp;
   std::string ints = R"("Diamond":9)";
@@ -583,6 +595,23 @@ TEST(SettingsStore, SetAllLandsEveryKeyInOneWriteOrNone) {
   EXPECT_EQ(store->getString("Name"), "Mei");
   EXPECT_EQ(readFile(tmp / "settings.json"), before);
 
+  // Kept in memory on request: the file stays as it was, and both keys reach it together with the
+  // next write that succeeds.
+  {
+    FileSizeLimit limit(8);
+    LogCapture log;
+    EXPECT_FALSE(store->setAll({{"currentLevel", 5}, {"levelReach", 5}}, /*keepOnFailure=*/true));
+    EXPECT_EQ(log.count("the change stays in memory"), 1) << log.text();
+  }
+  EXPECT_EQ(store->getInt("currentLevel"), 5);
+  EXPECT_EQ(store->getInt("levelReach"), 5);
+  EXPECT_EQ(readFile(tmp / "settings.json"), before);
+  EXPECT_EQ(store->failedWrites(), 2);
+  ASSERT_TRUE(store->setInt("Other", 1));
+  EXPECT_EQ(SettingsStore::open(tmp.path())->getInt("levelReach"), 5);
+  ASSERT_TRUE(
+      store->setAll({{"currentLevel", std::nullopt}, {"levelReach", std::nullopt}, {"Other", std::nullopt}}));
+
   // One value the store refuses refuses them all, before anything is written.
   LogCapture log;
   EXPECT_FALSE(store->setAll({{"Diamond", 1}, {"volume", std::numeric_limits<float>::infinity()}}));
@@ -590,7 +619,7 @@ TEST(SettingsStore, SetAllLandsEveryKeyInOneWriteOrNone) {
   EXPECT_FALSE(store->setAll({{"Diamond", 1}, {"Name", std::string("bad\xfe")}}));
   EXPECT_EQ(log.count("nothing stored"), 3) << log.text();
   EXPECT_EQ(store->getInt("Diamond"), 70);
-  EXPECT_EQ(store->failedWrites(), 1);
+  EXPECT_EQ(store->failedWrites(), 2);
 }
 
 TEST(SettingsStore, AReadOnlyDirectoryFailsWritesWithAnError) {
