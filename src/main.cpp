@@ -36,12 +36,15 @@ namespace {
 constexpr double kBotRunCapSeconds = 900.0;
 
 // Numbers are checked as text, before CLI11 converts them: a finite value in the option's range, or
-// exit 2 with one line (CLI11 alone lets "nan", "1e300" and a wrapped "-1" through).
+// exit 2 with one line (CLI11 alone lets "nan", "1e300" and a wrapped "-1" through), and a number
+// that passes is handed on in plain decimal (CLI11 alone reads a leading zero as octal).
 CLI::Validator realIn(double lo, double hi) {
   return CLI::Validator(
       [lo, hi](std::string& text) {
         double v = 0;
-        return kb::parseRealText(text, lo, hi, v);
+        std::string why = kb::parseRealText(text, lo, hi, v);
+        if (why.empty()) text = fmt::format("{}", v);
+        return why;
       },
       "NUMBER");
 }
@@ -49,7 +52,10 @@ CLI::Validator integerIn(std::int64_t lo, std::int64_t hi) {
   return CLI::Validator(
       [lo, hi](std::string& text) {
         std::int64_t v = 0;
-        return kb::parseIntegerText(text, lo, hi, v);
+        std::string why = kb::parseIntegerText(text, lo, hi, v);
+        // CLI11 reads "010" as octal: what it converts is the decimal value, written plainly.
+        if (why.empty()) text = std::to_string(v);
+        return why;
       },
       "INT");
 }
@@ -65,7 +71,9 @@ CLI::Validator unsignedInt() {
   return CLI::Validator(
       [](std::string& text) {
         std::uint64_t v = 0;
-        return kb::parseUnsignedText(text, v);
+        std::string why = kb::parseUnsignedText(text, v);
+        if (why.empty()) text = std::to_string(v);
+        return why;
       },
       "UINT64");
 }
@@ -228,17 +236,17 @@ int main(int argc, char** argv) try {
   CLI::App app{"Kerbside - a side-scrolling street brawler"};
   app.add_flag("--headless", opt.headless, "No window, no GPU, no sound; fixed 1/60 s frames");
   app.add_option("--frames", opt.frames, "Run this many frames, then exit")
-      ->check(integerIn(0, kb::kMaxRunFrames));
+      ->transform(integerIn(0, kb::kMaxRunFrames));
   app.add_option("--seconds", opt.seconds,
                  "Run this many seconds (game frames of 1/60 s headless), then exit")
-      ->check(realIn(0, kb::kMaxRunSeconds));
-  app.add_option("--seed", opt.seed, "Seed of the random source")->check(unsignedInt());
+      ->transform(realIn(0, kb::kMaxRunSeconds));
+  app.add_option("--seed", opt.seed, "Seed of the random source")->transform(unsignedInt());
   app.add_option("--scene", opt.scene, "Start in this scene (by name) instead of build index 0");
   int level = 0;
   app.add_option("--level", level, "Start level N of the active variant (with the chosen fighter)")
-      ->check(integerIn(1, 1'000'000));
+      ->transform(integerIn(1, 1'000'000));
   app.add_option("--build-index", opt.buildIndex, "Start at this build index")
-      ->check(integerIn(0, 1'000'000));
+      ->transform(integerIn(0, 1'000'000));
   std::string logLevel = "warning";
   app.add_option("--log-level", logLevel,
                  "Lowest level shown on the terminal: info, warning or error (default warning); the log "
@@ -252,7 +260,7 @@ int main(int argc, char** argv) try {
                  "Render the run's sound through the loopback output into the WAV FILE and print its levels");
   int variant = -1;
   app.add_option("--variant", variant, "Play game variant V of LevelData (default: its gameSelect)")
-      ->check(integerIn(0, 1000));
+      ->transform(integerIn(0, 1000));
   std::string fighter;
   app.add_option("--fighter", fighter,
                  "Start levels with this catalogue fighter (a name in LevelData's charData)");
@@ -267,21 +275,21 @@ int main(int argc, char** argv) try {
       ->check(levelRange());
   app.add_option("--fighters", lab.fighters, "Balance lab: fighters by catalogue name (default: all)");
   app.add_option("--seeds", lab.seeds, "Balance lab: seeds 1 to K per level and fighter (default 3)")
-      ->check(integerIn(1, 1000));
+      ->transform(integerIn(1, 1000));
   app.add_option("--workers", lab.workers, "Balance lab: parallel worker processes (default: one per core)")
-      ->check(integerIn(1, 256));
+      ->transform(integerIn(1, 256));
   app.add_option("--report", lab.reportDir, "Balance lab: report directory (default balance-report)");
   bool bot = false;
   BenchOptions bench;
   bench.n = 0;
   app.add_option("--bench-n", bench.n,
                  "Benchmark: N enemies on a street sized for them, headless; prints RESULT")
-      ->check(integerIn(1, 100'000));
+      ->transform(integerIn(1, 100'000));
   app.add_option("--bench-frames", bench.frames, "Benchmark: frames to time (default 600)")
-      ->check(integerIn(1, 10'000'000));
-  app.add_option("--bench-seed", bench.seed, "Benchmark: seed (default 1)")->check(unsignedInt());
+      ->transform(integerIn(1, 10'000'000));
+  app.add_option("--bench-seed", bench.seed, "Benchmark: seed (default 1)")->transform(unsignedInt());
   app.add_option("--bench-physics-hz", bench.physicsHz, "Benchmark: physics steps per second (default 50)")
-      ->check(integerIn(1, 1000));
+      ->transform(integerIn(1, 1000));
   app.add_flag("--bot", bot, "A simple player fights for you (a test tool and a demo)");
   bool touch = false;
   app.add_flag("--touch", touch, "Touch mode, as on a touch-screen device (keyboard and pad stay on)");
@@ -292,12 +300,12 @@ int main(int argc, char** argv) try {
   app.add_option("--render-scale", renderScale,
                  "Draw the 3D view at this fraction of the window's pixels, 0.25 to 1 (default: 1, or about "
                  "1280x720 pixels on GL ES or a software rasteriser)")
-      ->check(realIn(0.25, 1.0));
+      ->transform(realIn(0.25, 1.0));
   int msaa = -1;
   app.add_option(
          "--msaa", msaa,
          "Multisampling of the window: 0 (none) to 16 samples (default 4, none on a software rasteriser)")
-      ->check(integerIn(0, 16));
+      ->transform(integerIn(0, 16));
   std::vector<int> windowSize;
   app.add_option("--window-size", windowSize,
                  "Window (and screenshot) size in pixels, W H (default 1280 720)")

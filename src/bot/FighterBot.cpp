@@ -20,6 +20,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsLayers.h"
+#include "platform/store/SettingsStore.h"
 #include "player/InputManager.h"
 #include "player/PlayerCombat.h"
 #include "player/PlayerMovement.h"
@@ -406,9 +407,14 @@ void FighterBot::installInRunner() {
     RunState& run = runState();
     // The outcome is the run's result, not a diagnostic: it goes to stdout whatever the log level.
     std::string line = run.decidedAt >= 0 ? run.decision : outcome(w);
-    if (run.level > 0)
-      line += fmt::format("; stored currentLevel {}, levelReach {}", GLOBAL_VALUE::currentLevel(),
-                          GLOBAL_VALUE::levelReach());
+    if (run.level > 0) {
+      // "stored" only when it is: a store that failed to write says so instead.
+      const int failed = kb::SettingsStore::shared().failedWrites();
+      line += fmt::format(
+          "; {} currentLevel {}, levelReach {}",
+          failed == 0 ? "stored" : fmt::format("NOT stored ({} store writes failed), kept", failed),
+          GLOBAL_VALUE::currentLevel(), GLOBAL_VALUE::levelReach());
+    }
     if (run.decidedAt >= 0 && w.sceneName() != run.scene)
       line += fmt::format("; next scene {}", w.sceneName());
     kb::logInfo(line);

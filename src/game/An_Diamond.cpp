@@ -37,7 +37,8 @@ bool An_Diamond::Add_Diamond(int amount) {
   const std::int64_t stored = GLOBAL_VALUE::Diamond();
   const std::int64_t next = stored + amount;
   if (next < 0) {
-    kb::logWarning("An_Diamond: {} diamonds from a balance of {} refused; nothing spent", -amount, stored);
+    kb::logWarning("An_Diamond: {} diamonds from a balance of {} refused; nothing spent",
+                   -static_cast<std::int64_t>(amount), stored);
     show(static_cast<int>(stored));
     return false;
   }

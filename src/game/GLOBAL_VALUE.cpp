@@ -26,3 +26,15 @@ void GLOBAL_VALUE::currentCharName_shop(std::string_view value) {
 }
 bool GLOBAL_VALUE::isBought(std::string_view item) { return store().getInt(boughtKey(item), 0) == 1; }
 void GLOBAL_VALUE::Bought(std::string_view item) { store().setInt(boughtKey(item), 1); }
+
+bool GLOBAL_VALUE::BuyWithDiamonds(std::string_view item, int price) {
+  const int balance = Diamond();
+  if (price < 0 || balance < price) return false;
+  return store().setAll({{"Diamond", balance - price}, {boughtKey(item), 1}});
+}
+
+bool GLOBAL_VALUE::StoreProgress(int next) {
+  std::vector<kb::SettingsChange> changes{{"currentLevel", next}};
+  if (levelReach() < next) changes.push_back({"levelReach", next});
+  return store().setAll(changes, /*keepOnFailure=*/true);
+}

@@ -42,4 +42,13 @@ class GLOBAL_VALUE {
   static bool isBought(std::string_view item);
   /// Stores 1 under "bought" + item.
   static void Bought(std::string_view item);
+
+  /// A purchase: spends `price` diamonds and stores item as bought, in one store write (both land
+  /// or neither). False, with nothing spent, when the balance is short, the price is negative, or
+  /// the write fails.
+  static bool BuyWithDiamonds(std::string_view item, int price);
+  /// A won level's progress: "currentLevel" becomes `next` and "levelReach" at least `next`, in one
+  /// store write. False when the write fails; the run goes on from the new values all the same (the
+  /// next level reads them), and they reach the disk together with the next write that succeeds.
+  static bool StoreProgress(int next);
 };

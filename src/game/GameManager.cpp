@@ -1,5 +1,7 @@
 #include "game/GameManager.h"
 
+#include <limits>
+
 #include "audio/SoundManager.h"
 #include "camera/CamSlowMotionDelay.h"
 #include "combat/GameLinks.h"
@@ -225,12 +227,18 @@ kb::Routine GameManager::LevelComplete() {
   if (loadNewLevel) {
     // The win is stored before the interstitial: game time stands still under a full-screen ad, and
     // a player who leaves the game while it shows keeps the level won.
-    const int next = GLOBAL_VALUE::currentLevel() + 1;
-    GLOBAL_VALUE::currentLevel(next);
-    if (GLOBAL_VALUE::levelReach() < next) GLOBAL_VALUE::levelReach(next);
-    world().trace().publish("progressStored", next);
-    kb::logInfo("GameManager: progress stored: currentLevel {}, levelReach {}", next,
-                GLOBAL_VALUE::levelReach());
+    const int current = GLOBAL_VALUE::currentLevel();
+    const int next = current < std::numeric_limits<int>::max() ? current + 1 : current;
+    // Both keys in one write: a crash never keeps the level without its reach.
+    if (GLOBAL_VALUE::StoreProgress(next)) {
+      world().trace().publish("progressStored", next);
+      kb::logInfo("GameManager: progress stored: currentLevel {}, levelReach {}", next,
+                  GLOBAL_VALUE::levelReach());
+    } else {
+      world().trace().publish("progressNotStored", next);
+      kb::logError("GameManager: the progress to level {} could not be stored; it is kept for this run only",
+                   next);
+    }
   }
   RequestInterstitial();
   co_await kb::seconds(1.0f);

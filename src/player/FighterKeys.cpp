@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/core/Log.h"
+#include "platform/store/SettingsFile.h"
 #include "platform/store/SettingsStore.h"
 #include "player/InputManager.h"
 
@@ -61,39 +62,102 @@ void store(const kb::KeyMap& map) {
   kb::SettingsStore::shared().setString(kStoreKey, out.dump());
 }
 
-/// The defaults with the stored text over them; each unusable entry logs one line.
+// A full map of remaps is well under a kilobyte; a stored text past this is not one of ours and is
+// neither parsed nor printed.
+constexpr std::size_t kMaxStoredBytes = 8192;
+// Warnings one stored text may cost; the rest are counted in one line.
+constexpr int kMaxWarnings = 12;
+
+/// How deeply `text` nests arrays and objects (outside strings), stopping once past `limit`.
+int nestingDepth(std::string_view text, int limit) {
+  int depth = 0, deepest = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size() && deepest <= limit; ++i) {
+    const char ch = text[i];
+    if (inString) {
+      if (ch == '\\')
+        ++i;
+      else if (ch == '"')
+        inString = false;
+    } else if (ch == '"') {
+      inString = true;
+    } else if (ch == '{' || ch == '[') {
+      deepest = std::max(deepest, ++depth);
+    } else if ((ch == '}' || ch == ']') && depth > 0) {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
+/// A stored value as a log line shows it: a text quoted, escaped and cut short; anything else by
+/// its kind (never its whole content).
+std::string describe(const nlohmann::json& value) {
+  if (value.is_string()) return kb::settingsKeyForLog(value.get_ref<const std::string&>());
+  if (value.is_object()) return "an object";
+  if (value.is_array()) return "an array";
+  return value.dump();  // a number, true, false or null: a few characters
+}
+
+/// A stored action name as a log line shows it: control bytes escaped, cut short.
+std::string printable(std::string_view field) {
+  const std::string quoted = kb::settingsKeyForLog(field);
+  return quoted.substr(1, quoted.size() - 2);
+}
+
+/// The defaults with the stored text over them; each unusable entry logs one line (at most
+/// `kMaxWarnings` lines per text).
 kb::KeyMap readStored(const std::string& text) {
   kb::KeyMap map = defaults();
   if (text.empty()) return map;
+  if (text.size() > kMaxStoredBytes) {
+    kb::logWarning("input: the stored key map is {} bytes, more than {}; using the default keys", text.size(),
+                   kMaxStoredBytes);
+    return map;
+  }
+  // An entry is {"Field": "key name"}: anything nested deeper is not a key map (and must not cost
+  // the stack a deep recursion anywhere).
+  if (nestingDepth(text, 2) > 2) {
+    kb::logWarning("input: the stored key map nests values; using the default keys");
+    return map;
+  }
   const auto root =
       nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false, /*ignore_comments=*/true);
   if (root.is_discarded() || !root.is_object()) {
     kb::logWarning("input: the stored key map is not a JSON object, using the default keys");
     return map;
   }
+  int warnings = 0, unshown = 0;
+  auto warn = [&](const std::string& line) {
+    if (warnings++ < kMaxWarnings)
+      kb::logWarning(line);
+    else
+      ++unshown;
+  };
   std::vector<std::string> applied;  // the fields the stored text set, in its order
   for (const auto& item : root.items()) {
     const std::string field = item.key();
     const auto& value = item.value();
     const kb::Key was = map.key(field);
     if (was == kb::Key::None) {
-      kb::logWarning("input: stored key map /{}: unknown action, ignoring it", field);
+      warn(fmt::format("input: stored key map /{}: unknown action, ignoring it", printable(field)));
       continue;
     }
     const kb::Key k = value.is_string() ? kb::keyFromName(value.get<std::string>()) : kb::Key::None;
     if (k == kb::Key::None) {
-      kb::logWarning("input: stored key map /{}: {} is not a key name, keeping '{}'", field, value.dump(),
-                     kb::keyName(was));
+      warn(fmt::format("input: stored key map /{}: {} is not a key name, keeping '{}'", field,
+                       describe(value), kb::keyName(was)));
       continue;
     }
     if (!fits(field, k)) {
-      kb::logWarning("input: stored key map /{}: '{}' is not a {}, keeping '{}'", field, kb::keyName(k),
-                     isPadField(field) ? "pad button" : "keyboard key", kb::keyName(was));
+      warn(fmt::format("input: stored key map /{}: '{}' is not a {}, keeping '{}'", field, kb::keyName(k),
+                       isPadField(field) ? "pad button" : "keyboard key", kb::keyName(was)));
       continue;
     }
     map.set(field, k);
     applied.push_back(field);
   }
+  if (unshown > 0) kb::logWarning("input: stored key map: {} more unusable entries ignored", unshown);
   // Two actions of one device on one key (a swap stores both, so only the whole map can tell): the
   // later entry goes back to its default, until no key is held twice.
   for (bool clash = true; clash;) {

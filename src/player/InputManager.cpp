@@ -1,5 +1,6 @@
 #include "player/InputManager.h"
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include "platform/input/Input.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/KeyMap.h"
+#include "platform/store/AtomicFile.h"
 #include "player/FighterKeys.h"
 #include "player/IScreenManager.h"
 
@@ -59,17 +61,20 @@ FileBindings readKeyFile(const std::string& path) {
   const InputManager pristine;
   for (const auto& [name, member] : keyFields()) defaults.emplace_back(name, pristine.*member);
   kb::KeyMap map(std::move(defaults));
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::error_code ec;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
     // A missing file is normal (nothing remapped): say so once, quietly.
     kb::logInfo("input: no key file {}, using the authored keys", path);
     return {};
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (!map.parse(text.str(), path)) return {};  // KeyMap logged why
+  std::string text, why;
+  if (!kb::readWholeFile(path, kb::kMaxContentFileBytes, text, why)) {
+    kb::logWarning("input: cannot read key file {} ({}), using the authored keys", path, why);
+    return {};
+  }
+  if (!map.parse(text, path)) return {};  // KeyMap logged why
   // KeyMap has checked and logged every entry; keep the ones it accepted.
-  const auto root = nlohmann::json::parse(text.str(), nullptr, false, true);
+  const auto root = nlohmann::json::parse(text, nullptr, false, true);
   FileBindings out;
   for (const auto& [action, key] : map.bindings()) {
     auto it = root.find(action);

@@ -12,6 +12,7 @@
 #include "platform/core/Reflect.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
+#include "platform/store/SettingsFile.h"
 #include "platform/ui/UiSlider.h"
 #include "platform/ui/UiText.h"
 #include "player/FighterKeys.h"
@@ -162,16 +163,28 @@ void Panel_Fly_Controler::btnCharDiamond_unlock() {
   kb::SceneObject* button = name.empty() ? nullptr : world().findObject(name);
   UICharSelectionPortrait* fighter = button ? button->getComponent<UICharSelectionPortrait>() : nullptr;
   if (!fighter) {
-    kb::logError("Panel_Fly_Controler: no shop fighter button '{}' to buy; nothing spent", name);
+    kb::logError("Panel_Fly_Controler: no shop fighter button {} to buy; nothing spent",
+                 kb::settingsKeyForLog(name));
+    return;
+  }
+  const std::string item = fighter->prefabName();
+  if (item.empty()) {
+    kb::logError("Panel_Fly_Controler: '{}' has no fighter to buy; nothing spent", name);
     return;
   }
   SoundManager* sound = SoundManager::instance.get();
-  if (!An_Diamond::TrySpend(world(), fighter->myShopCost)) {
+  const int balance = GLOBAL_VALUE::Diamond();
+  // The balance and the fighter owned are one store write: a crash never keeps one without the other.
+  const bool bought = GLOBAL_VALUE::BuyWithDiamonds(item, fighter->myShopCost);
+  An_Diamond::RefreshAll(world());
+  if (!bought) {
+    if (fighter->myShopCost >= 0 && balance >= fighter->myShopCost)
+      kb::logError("Panel_Fly_Controler: buying '{}' could not be stored; nothing spent", item);
     if (sound) sound->soundNotEnoughCoin();
     return;
   }
   if (sound) sound->soundPurchase();
-  fighter->Unclock_me();
+  fighter->ShowLock();
   FlyUp_return();
 }
 

@@ -181,6 +181,10 @@ TEST_F(Wallet, ASpendBelowZeroIsRefusedAndChangesNothing) {
   EXPECT_EQ(logs.count("refused"), 1);
   EXPECT_TRUE(d.Add_Diamond(-10));
   EXPECT_EQ(GLOBAL_VALUE::Diamond(), 0);
+  // The most negative int (a script line can send it): refused, and its warning shows it rightly.
+  EXPECT_FALSE(d.Add_Diamond(std::numeric_limits<int>::min()));
+  EXPECT_EQ(logs.count("2147483648 diamonds from a balance of 0 refused"), 1) << logs.text();
+  EXPECT_EQ(GLOBAL_VALUE::Diamond(), 0);
   GLOBAL_VALUE::Diamond(std::numeric_limits<int>::max() - 1);
   EXPECT_TRUE(d.Add_Diamond(5));
   EXPECT_EQ(GLOBAL_VALUE::Diamond(), std::numeric_limits<int>::max()) << "no wrap-around";

@@ -196,5 +196,55 @@ TEST_F(KeyMapStore, UnusableStoredEntriesAreOneLineEachAndKeepTheirDefault) {
   EXPECT_EQ(FighterKeys::key("KickKey"), Key::K);
 }
 
+// Damaged stored texts (a hand-edited or corrupted settings file): no crash, every key keeps its
+// default or its good remap, and the log stays a few short, printable lines.
+TEST_F(KeyMapStore, ADamagedStoredTextCostsAFewPrintableLinesAndNeverTheStart) {
+  std::string deep = R"({"KickKey": )";
+  for (int i = 0; i < 60000; ++i) deep += '[';
+  for (int i = 0; i < 60000; ++i) deep += ']';
+  deep += '}';
+  std::string manyUnknown = "{";
+  for (int i = 0; i < 100000; ++i) manyUnknown += "\"Fly" + std::to_string(i) + "\": \"f\", ";
+  manyUnknown += "\"KickKey\": \"k\"}";
+  std::string someUnknown = R"({"KickKey": "k")";
+  for (int i = 0; i < 40; ++i) someUnknown += ", \"Fly" + std::to_string(i) + "\": \"f\"";
+  someUnknown += "}";
+  struct Case {
+    const char* name;
+    std::string stored;
+    bool kickRemapped;
+    std::size_t maxLines;
+  };
+  const std::vector<Case> cases = {
+      {"nested 60,000 deep", deep, false, 1},
+      {"a nested value beside a good one", R"({"KickKey": "k", "PunchKey": {"a": {"b": 1}}})", false, 1},
+      {"2 MB of text", R"({"KickKey": ")" + std::string(2 << 20, 'k') + R"("})", false, 1},
+      {"100,000 unknown actions", manyUnknown, false, 1},
+      {"40 unknown actions", someUnknown, true, 13},
+      {"an object as the value", R"({"KickKey": "k", "PunchKey": {}})", true, 1},
+      {"control bytes in the names",
+       "{\"KickKey\": \"k\", \"Fly\\u0000\\u001b[2J\": \"f\", \"PunchKey\": "
+       "\"\\u001b]0;owned\\u0007\"}",
+       true, 2},
+      {"a long key name", R"({"KickKey": "k", "PunchKey": ")" + std::string(5000, 'q') + R"("})", true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SettingsStore::shared().setString(FighterKeys::kStoreKey, c.stored);
+    restart();
+    logs.clear();
+    EXPECT_EQ(FighterKeys::key("PunchKey"), Key::C);
+    EXPECT_EQ(FighterKeys::key("KickKey"), c.kickRemapped ? Key::K : Key::X);
+    EXPECT_GE(logs.lines().size(), 1u);
+    EXPECT_LE(logs.lines().size(), c.maxLines) << logs.text().substr(0, 2000);
+    for (const auto& line : logs.lines()) {
+      EXPECT_LE(line.text.size(), 200u) << line.text.substr(0, 200);
+      for (char ch : line.text)
+        ASSERT_FALSE(static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F)
+            << "a raw control byte in: " << line.text;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kb

@@ -6,6 +6,7 @@
 #include "game/GLOBAL_VALUE.h"
 #include "game/GlobalPlayerData.h"
 #include "platform/store/SettingsStore.h"
+#include "platform/store/TempDir.h"
 #include "platform/ui/UiText.h"
 #include "testing/HeadlessWorld.h"
 #include "ui/CharSelection.h"
@@ -161,3 +162,34 @@ TEST_F(Shop, ClickingSelectsOneAvailableFighterAndTheArrowsWalkTheButtons) {
 }
 
 }  // namespace
+
+// The purchase is one store write: when it cannot be written (a full disk), nothing is spent and the
+// fighter stays locked; when it can, a restart finds both the balance and the fighter.
+TEST_F(Shop, APurchaseThatCannotBeStoredSpendsNothing) {
+  test::TempDir tmp;
+  SettingsStore::setShared(SettingsStore::open(tmp.path()));  // the fixture puts its own back
+  GLOBAL_VALUE::Diamond(45);
+  auto& walletText = spawnWith<UiText>("WalletText");
+  spawnWith<An_Diamond>("Wallet").txtDiamond = &walletText;
+  auto& p = fighter("Fighter_Mei", 30);
+  step();
+  p.btnDiamondClick();
+  {
+    test::FileSizeLimit full(8);
+    logs.clear();
+    panels->btnCharDiamond_unlock();
+    EXPECT_EQ(logs.count("buying 'Fighter_Mei' could not be stored; nothing spent"), 1) << logs.text();
+  }
+  EXPECT_EQ(GLOBAL_VALUE::Diamond(), 45);
+  EXPECT_FALSE(GLOBAL_VALUE::isBought("Fighter_Mei"));
+  EXPECT_EQ(p.lockStatus, LockStatus::Lock_Diamonds);
+  EXPECT_EQ(walletText.text, ": 45");
+  EXPECT_EQ(SettingsStore::open(tmp.path())->getInt("Diamond"), 45);
+
+  panels->btnCharDiamond_unlock();
+  EXPECT_EQ(p.lockStatus, LockStatus::noLock);
+  EXPECT_EQ(walletText.text, ": 15");
+  auto reopened = SettingsStore::open(tmp.path());
+  EXPECT_EQ(reopened->getInt("Diamond"), 15);
+  EXPECT_EQ(reopened->getInt("boughtFighter_Mei"), 1);
+}

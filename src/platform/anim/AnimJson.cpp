@@ -8,16 +8,15 @@
 
 #include "platform/content/Content.h"
 #include "platform/content/ContentReader.h"
+#include "platform/store/AtomicFile.h"
 
 namespace kb::anim {
 
-bool readTextFile(const std::string& fullPath, std::string& out) {
-  std::ifstream in(fullPath, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return true;
+bool readTextFile(const std::string& fullPath, std::string& out, std::string* why) {
+  std::string error;
+  if (readWholeFile(fullPath, kMaxContentFileBytes, out, error)) return true;
+  if (why) *why = std::move(error);
+  return false;
 }
 
 Json parseJson(const std::string& text) {

@@ -24,7 +24,7 @@ struct LoadError {
 void reportLoadError(const std::string& fullPath, const LoadError& error, std::string_view whatWasDone);
 
 /// Reads a whole file; false when it cannot be opened.
-bool readTextFile(const std::string& fullPath, std::string& out);
+bool readTextFile(const std::string& fullPath, std::string& out, std::string* why = nullptr);
 /// Parses JSON with comments; throws LoadError on a syntax error.
 Json parseJson(const std::string& text);
 

@@ -209,8 +209,8 @@ void readEvent(AnimationClip& clip, const Json& j, std::size_t index) {
 
 std::shared_ptr<AnimationClip> AnimationClip::load(const std::string& fullPath) {
   std::string text;
-  if (!anim::readTextFile(fullPath, text)) {
-    anim::reportLoadError(fullPath, {"", "cannot be read"}, "the clip is not loaded");
+  if (std::string why; !anim::readTextFile(fullPath, text, &why)) {
+    anim::reportLoadError(fullPath, {"", "cannot be read (" + why + ")"}, "the clip is not loaded");
     return nullptr;
   }
   return parse(text, fullPath);

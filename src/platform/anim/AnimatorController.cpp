@@ -97,8 +97,8 @@ TransitionCondition readCondition(const AnimatorController& c, const Json& j, co
 std::shared_ptr<AnimatorController> AnimatorController::load(const std::string& fullPath,
                                                              AnimationLibrary& library) {
   std::string text;
-  if (!anim::readTextFile(fullPath, text)) {
-    anim::reportLoadError(fullPath, {"", "cannot be read"}, "the controller is not loaded");
+  if (std::string why; !anim::readTextFile(fullPath, text, &why)) {
+    anim::reportLoadError(fullPath, {"", "cannot be read (" + why + ")"}, "the controller is not loaded");
     return nullptr;
   }
   return parse(text, fullPath, library);

@@ -1,7 +1,5 @@
 #include "platform/anim/ClipViewer.h"
 
-#include <stb/stb_image_write.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -18,6 +16,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Image.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderSystem.h"
@@ -89,8 +88,17 @@ class Sheet {
     for (int x = px + 1; x < px + kPanelW - 1; ++x) put(x, py + kPanelH - 22, Color(0.3f, 0.3f, 0.32f));
   }
 
+  // Through Image, whose writer checks every step (a full disk is a failure, not a cut PNG).
   bool save(const std::string& path) const {
-    return stbi_write_png(path.c_str(), m_w, m_h, 3, m_rgb.data(), m_w * 3) != 0;
+    Image img;
+    img.width = m_w;
+    img.height = m_h;
+    img.pixels.resize(std::size_t(m_w) * std::size_t(m_h) * 4);
+    for (std::size_t i = 0, n = std::size_t(m_w) * std::size_t(m_h); i < n; ++i) {
+      std::copy_n(&m_rgb[i * 3], 3, &img.pixels[i * 4]);
+      img.pixels[i * 4 + 3] = 255;
+    }
+    return img.writePng(path);
   }
 
  private:

@@ -98,6 +98,7 @@ struct RunLoop {
   std::unique_ptr<World> world;
   ScriptSystem* scriptSystem = nullptr;
   RenderSystem* render = nullptr;
+  TraceWriter* traceWriter = nullptr;  // absent without --trace
   Nanos limit = -1;
   Nanos ran = 0;
   std::int64_t frame = 0;
@@ -152,6 +153,11 @@ struct RunLoop {
     // before its frame number still owes the shot: draw it now.
     if (!opt.screenshotPath.empty() && (render->screenshotPending() || opt.frames < 0))
       if (!render->saveScreenshot(*world, opt.screenshotPath)) status = 1;
+    if (render->screenshotFailed()) status = 1;
+    if (std::string error; traceWriter && !traceWriter->finish(error)) {
+      logError("kerbside: [{}] {}", opt.tracePath, error);
+      status = 1;
+    }
     return status;
   }
 };
@@ -235,7 +241,10 @@ int run(const RunOptions& opt) {
       return 1;
     }
   }
-  if (traceFile) world.addSystem(std::make_unique<TraceWriter>(world, traceFile));
+  if (traceFile) {
+    loop->traceWriter = new TraceWriter(world, traceFile);
+    world.addSystem(std::unique_ptr<WorldSystem>(loop->traceWriter));
+  }
   loop->scriptSystem = new ScriptSystem(world, std::move(script));
   world.addSystem(std::unique_ptr<WorldSystem>(loop->scriptSystem));
   auto& render = world.requireSystem<RenderSystem>();

@@ -1,6 +1,10 @@
 #include "platform/app/TraceWriter.h"
 
+#include <fmt/core.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Behaviour.h"
@@ -120,7 +124,18 @@ void TraceWriter::endFrame(World& world) {
     m_line += ",\"digest\":{\"units\":" + digestUnits + ",\"hash\":\"" + hex + "\"}}";
   }
   m_line += '\n';
-  if (m_file) std::fwrite(m_line.data(), 1, m_line.size(), m_file);
+  if (m_file && std::fwrite(m_line.data(), 1, m_line.size(), m_file) != m_line.size() && m_writeError == 0)
+    m_writeError = errno ? errno : EIO;
+}
+
+bool TraceWriter::finish(std::string& error) {
+  if (!m_file) return true;
+  if (std::fflush(m_file) != 0 && m_writeError == 0) m_writeError = errno ? errno : EIO;
+  if (std::fclose(m_file) != 0 && m_writeError == 0) m_writeError = errno ? errno : EIO;
+  m_file = nullptr;
+  if (m_writeError == 0) return true;
+  error = fmt::format("the trace could not be written whole ({})", std::strerror(m_writeError));
+  return false;
 }
 
 }  // namespace kb

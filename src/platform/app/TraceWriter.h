@@ -33,6 +33,9 @@ class TraceWriter final : public WorldSystem {
   /// Opens `path` for writing; nullptr (with `error` set) when it cannot.
   static std::FILE* open(const std::string& path, std::string& error);
   void endFrame(World& world) override;
+  /// Writes out what is buffered and closes the file. False, with the reason in `error`, when a
+  /// write failed at any frame (a full disk): the trace on disk is then incomplete.
+  bool finish(std::string& error);
   int order() const override { return 1000; }
 
   /// FNV-1a (64 bits) of `text`: the digest's hash.
@@ -52,7 +55,8 @@ class TraceWriter final : public WorldSystem {
   };
   void traceUnitChanges(World& world, bool digest, std::string& digestUnits);
 
-  std::FILE* m_file;  // null: only the digests are kept (a replay being recorded or checked)
+  std::FILE* m_file;     // null: only the digests are kept (a replay being recorded or checked)
+  int m_writeError = 0;  // errno of the first failed write
   std::string m_line;
   Digest m_lastDigest;
   std::vector<Seen> m_seen;

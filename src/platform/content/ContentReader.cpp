@@ -6,6 +6,7 @@
 #include "platform/content/Content.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
+#include "platform/store/AtomicFile.h"
 
 namespace kb {
 
@@ -52,14 +53,12 @@ std::optional<Json> readContentJson(const std::filesystem::path& root, std::stri
     contentError(relative, "", "no such file in " + root.string());
     return std::nullopt;
   }
-  std::ifstream in(full, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (!in && !in.eof()) {
-    contentError(relative, "", "cannot be read");
+  std::string text, why;
+  if (!readWholeFile(full, kMaxContentFileBytes, text, why)) {
+    contentError(relative, "", "cannot be read (" + why + ")");
     return std::nullopt;
   }
-  return parseContentJson(text.str(), relative);
+  return parseContentJson(text, relative);
 }
 
 ContentReadContext::ContentReadContext(Content& content, std::string file, ObjectResolver resolver)

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/core/Log.h"
+#include "platform/store/AtomicFile.h"
 
 namespace kb {
 
@@ -146,14 +147,12 @@ AxisSettings AxisSettings::defaults() {
 }
 
 AxisSettings AxisSettings::load(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    logWarning("input: cannot read axis settings {}, using the built-in axes", path);
+  std::string text, why;
+  if (!readWholeFile(path, kMaxContentFileBytes, text, why)) {
+    logWarning("input: cannot read axis settings {} ({}), using the built-in axes", path, why);
     return defaults();
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return parse(text.str(), path);
+  return parse(text, path);
 }
 
 AxisSettings AxisSettings::parse(std::string_view jsonText, std::string_view sourceName) {

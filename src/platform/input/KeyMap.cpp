@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/core/Log.h"
+#include "platform/store/AtomicFile.h"
 
 namespace kb {
 
@@ -13,14 +14,12 @@ KeyMap::KeyMap(std::vector<std::pair<std::string, Key>> defaults)
     : m_defaults(std::move(defaults)), m_bindings(m_defaults) {}
 
 bool KeyMap::load(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    logWarning("input: cannot read key map {}, keeping the default keys", path);
+  std::string text, why;
+  if (!readWholeFile(path, kMaxContentFileBytes, text, why)) {
+    logWarning("input: cannot read key map {} ({}), keeping the default keys", path, why);
     return false;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return parse(text.str(), path);
+  return parse(text, path);
 }
 
 bool KeyMap::parse(std::string_view jsonText, std::string_view sourceName) {

@@ -8,6 +8,7 @@
 #include "platform/content/Content.h"
 #include "platform/content/ContentReader.h"
 #include "platform/core/Log.h"
+#include "platform/store/AtomicFile.h"
 
 namespace kb {
 
@@ -17,14 +18,12 @@ PhysicsLayers::PhysicsLayers() {
 }
 
 bool PhysicsLayers::loadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    contentError(contentFileName(path), "", "cannot be read; the current layers are kept");
+  std::string text, why;
+  if (!readWholeFile(path, kMaxContentFileBytes, text, why)) {
+    contentError(contentFileName(path), "", "cannot be read (" + why + "); the current layers are kept");
     return false;
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  return loadText(text.str(), contentFileName(path));
+  return loadText(text, contentFileName(path));
 }
 
 bool PhysicsLayers::loadText(std::string_view text, std::string_view source) {

@@ -4,8 +4,10 @@
 #include <stb/stb_image_write.h>
 #include <zlib.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -203,16 +205,34 @@ Image Image::decode(const void* bytes, std::size_t size, const std::string& name
 
 bool Image::writePng(const std::string& path, bool flipRows) const {
   if (empty()) {
-    logWarning("RENDER: [{}] no pixels to write, screenshot skipped", path);
+    logError("RENDER: [{}] no pixels to write, screenshot skipped", path);
     return false;
   }
   int stride = width * 4;
   const uint8_t* first = pixels.data();
   // A negative stride walks the rows from the last one up.
   if (flipRows) first += size_t(height - 1) * size_t(stride);
-  int ok = stbi_write_png(path.c_str(), width, height, 4, first, flipRows ? -stride : stride);
-  if (!ok) {
-    logWarning("RENDER: [{}] could not write PNG", path);
+  // Encoded in memory first, then written with every step checked: stb's own file writer does not
+  // report a short write, so a full disk would leave an empty or cut PNG behind a success.
+  std::string png;
+  auto append = [](void* context, void* data, int size) {
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                               static_cast<std::size_t>(size));
+  };
+  if (!stbi_write_png_to_func(append, &png, width, height, 4, first, flipRows ? -stride : stride)) {
+    logError("RENDER: [{}] could not encode the PNG", path);
+    return false;
+  }
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) {
+    logError("RENDER: [{}] could not write PNG: {}", path, std::strerror(errno));
+    return false;
+  }
+  const bool written = std::fwrite(png.data(), 1, png.size(), f) == png.size() && std::fflush(f) == 0;
+  const int err = errno;
+  const bool closed = std::fclose(f) == 0;
+  if (!written || !closed) {
+    logError("RENDER: [{}] could not write PNG: {}", path, std::strerror(written ? errno : err));
     return false;
   }
   return true;

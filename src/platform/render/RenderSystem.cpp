@@ -253,6 +253,8 @@ void RenderSystem::draw(World& world, bool present) {
     m_shotPath.clear();
     if (m_renderer->screenshot(path))
       logInfo("RENDER: screenshot of frame {} written to {}", world.clock().frameCount(), path);
+    else
+      m_shotFailed = true;
   }
   if (present && m_window) m_window->swap();
 }
@@ -268,10 +270,12 @@ void RenderSystem::render(World& world) {
   if (world.config().headless) {
     // Headless frames are not drawn; only a screenshot's frame is, offscreen.
     if (shotDue) {
-      if (ensureGl(m_shotPath))
+      if (ensureGl(m_shotPath)) {
         draw(world, false);
-      else
+      } else {
         m_shotPath.clear();
+        m_shotFailed = true;
+      }
     }
     return;
   }
@@ -320,6 +324,7 @@ bool RenderSystem::saveScreenshot(World& world, const std::string& path) {
   drawOverlay();
   bool ok = m_renderer->screenshot(path);
   if (ok) logInfo("RENDER: screenshot written to {}", path);
+  if (!ok) m_shotFailed = true;
   return ok;
 }
 

@@ -61,6 +61,8 @@ class RenderSystem : public WorldSystem {
   /// Draws the world as it is now and writes it at once (e.g. after the last frame of a run).
   [[nodiscard]] bool saveScreenshot(World& world, const std::string& path);
   bool screenshotPending() const { return !m_shotPath.empty(); }
+  /// Whether a requested screenshot could not be taken or written (each failure logged an error).
+  bool screenshotFailed() const { return m_shotFailed; }
 
   /// Drawn over the 3D view of every drawn frame, before the screenshot and the swap, with the GL
   /// context of `target` current (the UI's 2D pass). One overlay; an empty function removes it.
@@ -121,6 +123,7 @@ class RenderSystem : public WorldSystem {
   CameraView m_view;
   Environment m_env;
   std::string m_shotPath;
+  bool m_shotFailed = false;
   std::int64_t m_shotFrame = 0;
   std::int64_t m_framesDrawn = 0;
   bool m_warnedNoCamera = false;

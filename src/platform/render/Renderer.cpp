@@ -407,7 +407,7 @@ bool Renderer::readPixels(Image& out) {
 bool Renderer::screenshot(const std::string& path) {
   Image img;
   if (!readRawPixels(img) || img.empty()) {
-    logWarning("RENDER: [{}] no frame to read, screenshot skipped", path);
+    logError("RENDER: [{}] no frame to read, screenshot skipped", path);
     return false;
   }
   // GL rows run bottom to top: written with a negative stride.

@@ -2,12 +2,14 @@
 
 #include <fcntl.h>
 #include <fmt/core.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 namespace kb {
 namespace {
@@ -47,10 +49,17 @@ std::string writeAll(int fd, std::string_view bytes) {
   return {};
 }
 
+AtomicWriteStepHook g_stepHook = nullptr;
+void step(const char* name) {
+  if (g_stepHook) g_stepHook(name);
+}
+
 constexpr const char* kTempSuffix = ".tmp-";
 constexpr std::size_t kTempRandomChars = 6;  // mkstemp's XXXXXX
 
 }  // namespace
+
+void setAtomicWriteStepHook(AtomicWriteStepHook hook) { g_stepHook = hook; }
 
 std::string writeFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
   std::string tmpName = path.string() + kTempSuffix + std::string(kTempRandomChars, 'X');
@@ -64,8 +73,11 @@ std::string writeFileAtomically(const std::filesystem::path& path, std::string_v
     Fd fd(::mkostemp(tmpName.data(), O_CLOEXEC));
     if (fd.get() < 0) return failure("create temporary file", errno);
     tmp = tmpName;
+    step("created");
     error = writeAll(fd.get(), bytes);
+    if (error.empty()) step("written");
     if (error.empty() && ::fsync(fd.get()) != 0) error = failure("fsync", errno);
+    if (error.empty()) step("synced");
     if (fd.release() != 0 && error.empty()) error = failure("close", errno);
   }
   if (error.empty() && ::rename(tmp.c_str(), path.c_str()) != 0) error = failure("rename", errno);
@@ -73,11 +85,50 @@ std::string writeFileAtomically(const std::filesystem::path& path, std::string_v
     ::unlink(tmp.c_str());
     return error;
   }
+  step("renamed");
   // Without this the rename itself may be lost in a power cut, bringing back the old file.
   Fd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dirFd.get() < 0) return failure("open directory for fsync", errno);
   if (::fsync(dirFd.get()) != 0) return failure("fsync directory", errno);
+  step("directory synced");
   return {};
+}
+
+namespace {
+// The locks this process holds, by directory: a second store on one directory shares the lock.
+std::map<std::string, std::weak_ptr<DirectoryLock>>& heldLocks() {
+  static std::map<std::string, std::weak_ptr<DirectoryLock>> locks;
+  return locks;
+}
+}  // namespace
+
+std::shared_ptr<DirectoryLock> DirectoryLock::acquire(const std::filesystem::path& directory,
+                                                      std::string& error) {
+  std::error_code ec;
+  std::filesystem::path dir = std::filesystem::weakly_canonical(directory, ec);
+  if (ec) dir = directory;
+  const std::string key = dir.string();
+  if (auto held = heldLocks()[key].lock()) return held;
+  const int fd = ::open(key.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    error = failure("open", errno);
+    return nullptr;
+  }
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    error = errno == EWOULDBLOCK ? std::string("held by another process") : failure("flock", errno);
+    ::close(fd);
+    return nullptr;
+  }
+  std::shared_ptr<DirectoryLock> lock(new DirectoryLock(key, fd));
+  heldLocks()[key] = lock;
+  return lock;
+}
+
+DirectoryLock::~DirectoryLock() {
+  auto& locks = heldLocks();
+  if (auto it = locks.find(m_key); it != locks.end() && it->second.expired()) locks.erase(it);
+  ::close(m_fd);  // drops the lock
 }
 
 int removeStaleTemporaryFiles(const std::filesystem::path& path) {

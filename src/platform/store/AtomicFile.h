@@ -3,6 +3,7 @@
 // content or the new one on disk, never a mix.
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,30 @@ namespace kb {
 /// On failure `path` is untouched and the temporary file is removed. Blocks until the data is on disk
 /// (a few milliseconds on most disks). One process at a time may write a given path.
 std::string writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+
+/// Called at each step of `writeFileAtomically`: "created", "written", "synced", "renamed" and
+/// "directory synced", in that order, for tests that stop a process at an exact point of a write.
+/// Null (the default) calls nothing.
+using AtomicWriteStepHook = void (*)(const char* step);
+void setAtomicWriteStepHook(AtomicWriteStepHook hook);
+
+/// An exclusive lock on a data directory, held by this process: flock on the directory itself (no
+/// file is created). Several holders in one process
+/// share the one lock; another process cannot take it until every holder here is gone (or the
+/// process dies: the kernel drops the lock). Empty when the lock is held by another process or
+/// cannot be taken; `error` then says why ("held by another process", "open: ...").
+class DirectoryLock {
+ public:
+  static std::shared_ptr<DirectoryLock> acquire(const std::filesystem::path& directory, std::string& error);
+  ~DirectoryLock();
+  DirectoryLock(const DirectoryLock&) = delete;
+  DirectoryLock& operator=(const DirectoryLock&) = delete;
+
+ private:
+  DirectoryLock(std::string key, int fd) : m_key(std::move(key)), m_fd(fd) {}
+  std::string m_key;
+  int m_fd;
+};
 
 /// Removes temporary files of `writeFileAtomically(path, ...)` that a killed process left behind
 /// (regular files and links named `<path>.tmp-XXXXXX`; a link is removed, never its target). Returns
@@ -29,8 +54,13 @@ std::string copyFileExclusively(const std::filesystem::path& from, const std::fi
 /// True when the two paths are regular files (not links) with the same bytes.
 bool sameFileContent(const std::filesystem::path& a, const std::filesystem::path& b);
 
-/// Reads a whole regular file. Returns false with a short reason in `error` if it cannot be read or
-/// is larger than `maxBytes`.
+/// Largest content data file (JSON: clips, controllers, key and axis files, layers) read into
+/// memory; the shipped ones are a few hundred kilobytes at most.
+inline constexpr std::size_t kMaxContentFileBytes = 16u << 20;
+
+/// Reads a whole regular file. Returns false with a short reason in `error` if it cannot be read, is
+/// not a regular file (a FIFO, a device, a directory, a link to one: refused without blocking) or is
+/// larger than `maxBytes`.
 bool readWholeFile(const std::filesystem::path& path, std::size_t maxBytes, std::string& out,
                    std::string& error);
 

@@ -12,20 +12,26 @@ namespace {
 
 using Json = nlohmann::json;
 
-// Reads one table into `out`; returns the reason it is not a valid table, or empty.
+void drop(SettingsDecodeResult& result, std::string reason) {
+  if (result.droppedCount++ < kMaxDroppedReasons) result.dropped.push_back(std::move(reason));
+}
+
+// Reads one table into `result.values`; each entry that cannot be read is dropped with a reason.
 template <class Convert>
-std::string readTable(const Json& root, const char* name, SettingsValues& out, Convert convert) {
+void readTable(const Json& root, const char* name, SettingsDecodeResult& result, Convert convert) {
   auto it = root.find(name);
-  if (it == root.end()) return fmt::format("member \"{}\" is missing", name);
-  if (!it->is_object()) return fmt::format("member \"{}\" is not an object", name);
+  if (it == root.end()) return drop(result, fmt::format("member \"{}\" is missing", name));
+  if (!it->is_object()) return drop(result, fmt::format("member \"{}\" is not an object", name));
   for (const auto& [key, json] : it->items()) {
     std::optional<SettingsValue> value = convert(json);
-    if (!value)
-      return fmt::format("{}[{}] has the wrong type or is out of range", name, settingsKeyForLog(key));
-    if (!out.emplace(key, std::move(*value)).second)
-      return fmt::format("key {} appears in more than one table", settingsKeyForLog(key));
+    if (!value) {
+      drop(result, fmt::format("{}[{}] has the wrong type or is out of range", name, settingsKeyForLog(key)));
+      continue;
+    }
+    if (!result.values.emplace(key, std::move(*value)).second)
+      drop(result,
+           fmt::format("key {} appears in more than one table; the first is kept", settingsKeyForLog(key)));
   }
-  return {};
 }
 
 std::optional<SettingsValue> toInt(const Json& j) {
@@ -84,20 +90,12 @@ SettingsDecodeResult decodeSettings(std::string_view text) {
     return result;
   }
   for (const auto& [key, value] : root.items()) {
-    if (key != "version" && key != "ints" && key != "floats" && key != "texts") {
-      result.error = fmt::format("unknown member {}", settingsKeyForLog(key));
-      return result;
-    }
+    if (key != "version" && key != "ints" && key != "floats" && key != "texts")
+      drop(result, fmt::format("unknown member {}", settingsKeyForLog(key)));
   }
-  SettingsValues values;
-  for (std::string e : {readTable(root, "ints", values, toInt), readTable(root, "floats", values, toFloat),
-                        readTable(root, "texts", values, toText)}) {
-    if (!e.empty()) {
-      result.error = std::move(e);
-      return result;
-    }
-  }
-  result.values = std::move(values);
+  readTable(root, "ints", result, toInt);
+  readTable(root, "floats", result, toFloat);
+  readTable(root, "texts", result, toText);
   return result;
 }
 

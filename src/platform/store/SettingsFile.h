@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace kb {
 
@@ -26,14 +27,26 @@ struct SettingsDecodeResult {
   SettingsValues values;
   /// Empty when the text decoded; otherwise one short reason ("not valid JSON at byte 12", ...).
   std::string error;
+  /// Entries of a file that otherwise decoded but that could not be read (a text where an int
+  /// belongs, a number out of range, an unknown member, a missing table), one short reason each;
+  /// `values` holds every entry that did read. At most `kMaxDroppedReasons` reasons are listed,
+  /// `droppedCount` counts them all.
+  std::vector<std::string> dropped;
+  std::size_t droppedCount = 0;
   bool ok() const { return error.empty(); }
 };
+
+/// How many reasons for dropped entries a decode lists (a file with thousands of bad entries is not
+/// worth thousands of log lines).
+inline constexpr std::size_t kMaxDroppedReasons = 20;
 
 /// The format version this code writes and the only one it reads.
 inline constexpr int kSettingsFileVersion = 1;
 
-/// Decodes the text of a settings file. Never throws; anything but a well-formed version-1 file
-/// (wrong JSON, wrong types, unknown members, a key in two tables, out-of-range numbers) is an error.
+/// Decodes the text of a settings file. Never throws. Text that is not a JSON object with the
+/// integer "version" 1 is an error; inside such a file each entry stands on its own: one of the wrong
+/// type, out of range, in a second table, or an unknown member is dropped with a reason and the
+/// rest is kept.
 SettingsDecodeResult decodeSettings(std::string_view text);
 
 /// Encodes `values` as the text of a settings file. Absent only if a key or text is not valid UTF-8

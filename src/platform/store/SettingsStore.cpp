@@ -84,7 +84,18 @@ void SettingsStore::load() {
              ec.message());
     return;
   }
-  removeStaleTemporaryFiles(m_filePath);
+  std::string why;
+  m_lock = DirectoryLock::acquire(dir, why);
+  if (m_lock) {
+    // Only the holder of the lock may take temporary files for stale: another writer's are live.
+    removeStaleTemporaryFiles(m_filePath);
+  } else {
+    m_lockRefused = true;
+    logWarning(
+        "STORE: [{}] is in use by another running instance ({}); this one reads the settings but saves "
+        "nothing",
+        dir.string(), why);
+  }
   std::filesystem::file_status status = std::filesystem::symlink_status(m_filePath, ec);
   if (status.type() == std::filesystem::file_type::not_found) return;  // first run
 
@@ -99,9 +110,18 @@ void SettingsStore::load() {
     return;
   }
   m_values = std::move(decoded.values);
+  if (decoded.droppedCount == 0) return;
+  // One bad entry costs that entry only: the rest of the player's values stay.
+  for (const std::string& reason : decoded.dropped)
+    logWarning("STORE: [{}] dropped an entry that cannot be read: {}", m_filePath.string(), reason);
+  if (decoded.droppedCount > decoded.dropped.size())
+    logWarning("STORE: [{}] dropped {} more entries that cannot be read", m_filePath.string(),
+               decoded.droppedCount - decoded.dropped.size());
+  setAsideBadFile(fmt::format("{} entries dropped", decoded.droppedCount), /*keptValues=*/true);
 }
 
-void SettingsStore::setAsideBadFile(const std::string& reason) {
+void SettingsStore::setAsideBadFile(const std::string& reason, bool keptValues) {
+  const char* start = keptValues ? "keeping the entries that read" : "starting from defaults";
   std::string why = "too many copies";
   std::error_code ec;
   if (std::filesystem::is_regular_file(m_filePath, ec)) {
@@ -109,19 +129,15 @@ void SettingsStore::setAsideBadFile(const std::string& reason) {
       std::filesystem::path copy = m_filePath;
       copy += ".corrupt-" + std::to_string(n);
       if (sameFileContent(m_filePath, copy)) {
-        logWarning(
-            "STORE: [{}] is not a readable settings file ({}); a copy of it is already kept as {}, "
-            "starting from defaults",
-            m_filePath.string(), reason, copy.filename().string());
+        logWarning("STORE: [{}] is not a readable settings file ({}); a copy of it is already kept as {}, {}",
+                   m_filePath.string(), reason, copy.filename().string(), start);
         return;
       }
       // Refuses to overwrite or follow what is there, so earlier copies (and link targets) survive.
       std::string error = copyFileExclusively(m_filePath, copy);
       if (error.empty()) {
-        logWarning(
-            "STORE: [{}] is not a readable settings file ({}); kept a copy as {}, starting from "
-            "defaults",
-            m_filePath.string(), reason, copy.filename().string());
+        logWarning("STORE: [{}] is not a readable settings file ({}); kept a copy as {}, {}",
+                   m_filePath.string(), reason, copy.filename().string(), start);
         return;
       }
       if (error != "exists") {
@@ -136,8 +152,8 @@ void SettingsStore::setAsideBadFile(const std::string& reason) {
   m_keepBadFile = true;
   logWarning(
       "STORE: [{}] is not a readable settings file ({}); no copy could be kept ({}), so it is left "
-      "untouched, starting from defaults, changes stay in memory",
-      m_filePath.string(), reason, why);
+      "untouched, {}, changes stay in memory",
+      m_filePath.string(), reason, why, start);
 }
 
 int SettingsStore::getInt(std::string_view key, int defaultValue) const {
@@ -229,25 +245,73 @@ bool SettingsStore::deleteAll() {
   return saved;
 }
 
-bool SettingsStore::save() {
+bool SettingsStore::setAll(const std::vector<SettingsChange>& changes, bool keepOnFailure) {
+  for (const SettingsChange& c : changes) {
+    const float* f = c.value ? std::get_if<float>(&*c.value) : nullptr;
+    const std::string* text = c.value ? std::get_if<std::string>(&*c.value) : nullptr;
+    const char* why = !isValidUtf8(c.key)           ? "a key that is not valid UTF-8"
+                      : f && !std::isfinite(*f)     ? "a number that is not finite"
+                      : text && !isValidUtf8(*text) ? "a text that is not valid UTF-8"
+                                                    : nullptr;
+    if (why) {
+      logWarning("STORE: refused a change of {} keys: key {} holds {}; nothing stored", changes.size(),
+                 settingsKeyForLog(c.key), why);
+      return false;
+    }
+  }
+  // What each key held before, to put back if the write fails.
+  std::vector<std::pair<std::string, std::optional<SettingsValue>>> before;
+  before.reserve(changes.size());
+  for (const SettingsChange& c : changes) {
+    auto it = m_values.find(c.key);
+    before.emplace_back(c.key,
+                        it == m_values.end() ? std::nullopt : std::optional<SettingsValue>(it->second));
+    if (c.value) {
+      if (it != m_values.end())
+        it->second = *c.value;
+      else
+        m_values.emplace(c.key, *c.value);
+    } else if (it != m_values.end()) {
+      m_values.erase(it);
+    }
+  }
+  const bool saved = save(keepOnFailure ? "the change stays in memory" : "nothing of this change is kept");
+  if (!saved && !keepOnFailure) {
+    // Backwards, so that a key named twice ends as it was before the first change.
+    for (auto it = before.rbegin(); it != before.rend(); ++it) {
+      if (it->second)
+        m_values.insert_or_assign(it->first, *it->second);
+      else
+        m_values.erase(it->first);
+    }
+  }
+  for (const SettingsChange& c : changes) traceWrite(c.key, c.value ? &*c.value : nullptr, saved);
+  return saved;
+}
+
+bool SettingsStore::save(const char* outcome) {
   if (m_filePath.empty()) return true;
+  if (m_lockRefused) {
+    ++m_failedWrites;  // the warning at the start said so
+    return false;
+  }
   if (m_keepBadFile) {
-    logError(
-        "STORE: [{}] not written: the unreadable file there is kept as it is; the change stays in "
-        "memory",
-        m_filePath.string());
+    logError("STORE: [{}] not written: the unreadable file there is kept as it is; {}", m_filePath.string(),
+             outcome);
+    ++m_failedWrites;
     return false;
   }
   std::optional<std::string> text = encodeSettings(m_values);
   if (!text) {
     // The setters refuse what cannot be encoded, so this is a bug, not bad input.
-    logError("STORE: [{}] not written: a value could not be encoded; the change stays in memory",
-             m_filePath.string());
+    logError("STORE: [{}] not written: a value could not be encoded; {}", m_filePath.string(), outcome);
+    ++m_failedWrites;
     return false;
   }
   std::string error = writeFileAtomically(m_filePath, *text);
   if (!error.empty()) {
-    logError("STORE: [{}] could not be written ({}); the change stays in memory", m_filePath.string(), error);
+    logError("STORE: [{}] could not be written ({}); {}", m_filePath.string(), error, outcome);
+    ++m_failedWrites;
     return false;
   }
 #ifdef __EMSCRIPTEN__

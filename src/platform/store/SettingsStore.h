@@ -3,12 +3,22 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/store/SettingsFile.h"
 
 namespace kb {
+
+class DirectoryLock;
+
+/// One key of a change of several keys: the value to set, or none to remove the key.
+struct SettingsChange {
+  std::string key;
+  std::optional<SettingsValue> value;
+};
 
 /// The settings store: values by key, each an int, a float or a text.
 ///
@@ -23,7 +33,9 @@ namespace kb {
 /// eight copies; past that the bad file is left as it is and changes stay in memory) and the store
 /// starts from defaults.
 ///
-/// Main thread only (not synchronised). One process at a time may use a data directory.
+/// Main thread only (not synchronised). One process at a time writes a data directory: the store
+/// takes a lock (flock) on it, and a store opened while another running process holds it
+/// reads the values, says so in one warning and writes nothing (every write returns false).
 class SettingsStore {
  public:
   /// The file inside the data directory.
@@ -81,6 +93,23 @@ class SettingsStore {
   /// Removes every key and writes the file. Returns false only if the write failed.
   bool deleteAll();
 
+  /// One player action that changes several keys (a purchase: the balance and the fighter owned):
+  /// applies every change and writes the file once, so that on disk all of them land or none (a
+  /// crash or kill at any moment leaves the old file or the new one). Returns true when they are
+  /// on disk (always, for an in-memory store). When the write fails (one error line, false), the
+  /// change is undone in memory too, every key keeping its previous value; with `keepOnFailure` it
+  /// stays in memory instead, as the single setters do, and goes to disk whole with the next write
+  /// that succeeds (for progress the running game goes on from). A change the setters would refuse
+  /// (a key or text not valid UTF-8, a float not finite) refuses the whole set with a warning.
+  bool setAll(const std::vector<SettingsChange>& changes, bool keepOnFailure = false);
+
+  /// Whether another running process holds the data directory, so that this store writes nothing.
+  bool lockedByAnotherProcess() const { return m_lockRefused; }
+
+  /// How many writes failed since the store was opened (each logged an error line, except those
+  /// refused for another process's lock, which the one warning at the start covers).
+  int failedWrites() const { return m_failedWrites; }
+
   /// The file written, e.g. `~/.local/share/kerbside/settings.json`; empty for an in-memory store.
   const std::filesystem::path& filePath() const { return m_filePath; }
   /// Number of keys held.
@@ -89,14 +118,20 @@ class SettingsStore {
  private:
   explicit SettingsStore(std::filesystem::path filePath);
   void load();
-  void setAsideBadFile(const std::string& reason);
+  void setAsideBadFile(const std::string& reason, bool keptValues = false);
   bool set(std::string_view key, SettingsValue value);
-  bool save();
+  /// Writes every value; on failure logs an error ending in `outcome` (what became of the change).
+  bool save(const char* outcome = "the change stays in memory");
 
   std::filesystem::path m_filePath;
   SettingsValues m_values;
   /// Set when a bad file could not be copied aside: it is left untouched and writes are refused.
   bool m_keepBadFile = false;
+  /// The data directory's lock; null when another running instance holds it: values are read, but
+  /// nothing is written (each write returns false), so the other instance's writes are never lost.
+  std::shared_ptr<DirectoryLock> m_lock;
+  bool m_lockRefused = false;
+  int m_failedWrites = 0;
 };
 
 }  // namespace kb

@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "platform/core/Log.h"
+#include "platform/store/AtomicFile.h"
 
 namespace kb {
 namespace {
@@ -25,13 +26,15 @@ struct UiFont::Impl {
 UiFont::~UiFont() = default;
 
 std::unique_ptr<UiFont> UiFont::load(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    logWarning("UI: font file '{}' cannot be read", path);
+  // Fonts are a few hundred kilobytes; past this a file is not one.
+  constexpr std::size_t kMaxFontBytes = 32u << 20;
+  std::string bytes, why;
+  if (!readWholeFile(path, kMaxFontBytes, bytes, why)) {
+    logWarning("UI: font file '{}' cannot be read ({})", path, why);
     return nullptr;
   }
   auto impl = std::make_unique<Impl>();
-  impl->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  impl->data.assign(bytes.begin(), bytes.end());
   const int offset = impl->data.empty() ? -1 : stbtt_GetFontOffsetForIndex(impl->data.data(), 0);
   if (offset < 0 || !stbtt_InitFont(&impl->info, impl->data.data(), offset)) {
     logWarning("UI: font file '{}' is not a font stb_truetype can read", path);

@@ -20,6 +20,7 @@
 #include "platform/store/SettingsStore.h"
 
 using namespace kb;
+using kb::test::FileSizeLimit;
 using kb::test::readFile;
 using kb::test::TempDir;
 using kb::test::writeFile;
@@ -51,28 +52,6 @@ const std::vector<std::string>& awkwardKeys() {
   };
   return keys;
 }
-
-// Lowers the file size limit for its lifetime; writes past it fail with EFBIG instead of a signal.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &m_old);
-    m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit lowered = m_old;
-    lowered.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &lowered);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &m_old);
-    std::signal(SIGXFSZ, m_oldHandler);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit m_old{};
-  void (*m_oldHandler)(int) = nullptr;
-};
 
 }  // namespace
 
@@ -308,33 +287,131 @@ std::string binaryJunk() {
 
 INSTANTIATE_TEST_SUITE_P(
     BrokenFiles, SettingsStoreCorrupt,
-    ::testing::Values(
-        BrokenFile{"Empty", ""}, BrokenFile{"TruncatedHalfway", validFile().substr(0, 40)},
-        BrokenFile{"TruncatedLastBrace", validFile().substr(0, validFile().size() - 1)},
-        BrokenFile{"BinaryJunk", binaryJunk()}, BrokenFile{"NulBytes", std::string(64, '\0')},
-        BrokenFile{"TrailingGarbage", validFile() + " x"},
-        BrokenFile{"TwoObjects", validFile() + validFile()}, BrokenFile{"Array", "[1,2,3]"},
-        BrokenFile{"Null", "null"}, BrokenFile{"Comment", "// settings\n" + validFile()},
-        BrokenFile{"NoVersion", R"({"ints":{},"floats":{},"texts":{}})"},
-        BrokenFile{"VersionTwo", R"({"version":2,"ints":{},"floats":{},"texts":{}})"},
-        BrokenFile{"VersionAsText", R"({"version":"1","ints":{},"floats":{},"texts":{}})"},
-        BrokenFile{"VersionFloat", R"({"version":1.5,"ints":{},"floats":{},"texts":{}})"},
-        BrokenFile{"MissingTable", R"({"version":1,"ints":{},"floats":{}})"},
-        BrokenFile{"TableIsArray", R"({"version":1,"ints":[],"floats":{},"texts":{}})"},
-        BrokenFile{"UnknownMember", R"({"version":1,"ints":{},"floats":{},"texts":{},"extra":{}})"},
-        BrokenFile{"IntIsText", R"({"version":1,"ints":{"a":"1"},"floats":{},"texts":{}})"},
-        BrokenFile{"IntIsFraction", R"({"version":1,"ints":{"a":1.5},"floats":{},"texts":{}})"},
-        BrokenFile{"IntTooLarge", R"({"version":1,"ints":{"a":2147483648},"floats":{},"texts":{}})"},
-        BrokenFile{"IntTooSmall", R"({"version":1,"ints":{"a":-2147483649},"floats":{},"texts":{}})"},
-        BrokenFile{"FloatIsBool", R"({"version":1,"ints":{},"floats":{"a":true},"texts":{}})"},
-        BrokenFile{"FloatIsNull", R"({"version":1,"ints":{},"floats":{"a":null},"texts":{}})"},
-        BrokenFile{"FloatBeyondRange", R"({"version":1,"ints":{},"floats":{"a":1e300},"texts":{}})"},
-        BrokenFile{"TextIsNumber", R"({"version":1,"ints":{},"floats":{},"texts":{"a":3}})"},
-        BrokenFile{"TextIsObject", R"({"version":1,"ints":{},"floats":{},"texts":{"a":{}}})"},
-        BrokenFile{"KeyInTwoTables", R"({"version":1,"ints":{"a":1},"floats":{"a":1.0},"texts":{}})"},
-        BrokenFile{"InvalidUtf8",
-                   "{\"version\":1,\"ints\":{},\"floats\":{},\"texts\":{\"a\":\"\xff\xfe\"}}"}),
+    ::testing::Values(BrokenFile{"Empty", ""}, BrokenFile{"TruncatedHalfway", validFile().substr(0, 40)},
+                      BrokenFile{"TruncatedLastBrace", validFile().substr(0, validFile().size() - 1)},
+                      BrokenFile{"BinaryJunk", binaryJunk()}, BrokenFile{"NulBytes", std::string(64, '\0')},
+                      BrokenFile{"TrailingGarbage", validFile() + " x"},
+                      BrokenFile{"TwoObjects", validFile() + validFile()}, BrokenFile{"Array", "[1,2,3]"},
+                      BrokenFile{"Null", "null"}, BrokenFile{"Comment", "// settings\n" + validFile()},
+                      BrokenFile{"NoVersion", R"({"ints":{},"floats":{},"texts":{}})"},
+                      BrokenFile{"VersionTwo", R"({"version":2,"ints":{},"floats":{},"texts":{}})"},
+                      BrokenFile{"VersionAsText", R"({"version":"1","ints":{},"floats":{},"texts":{}})"},
+                      BrokenFile{"VersionFloat", R"({"version":1.5,"ints":{},"floats":{},"texts":{}})"},
+                      BrokenFile{"InvalidUtf8",
+                                 "{\"version\":1,\"ints\":{},\"floats\":{},\"texts\":{\"a\":\"\xff\xfe\"}}"}),
     [](const ::testing::TestParamInfo<BrokenFile>& info) { return std::string(info.param.name); });
+
+// A file that reads as a settings file but holds entries that do not: each bad entry costs itself
+// only. The player's balance, reached level and bought fighters beside it are kept.
+struct DamagedEntry {
+  const char* name;
+  const char* ints;    // extra members of the "ints" table (after the good ones)
+  const char* floats;  // of the "floats" table
+  const char* texts;   // of the "texts" table
+  const char* extra;   // extra top-level members, or a replacement of a whole table
+  const char* reason;  // what the one dropped-entry line says
+};
+
+void PrintTo(const DamagedEntry& d, std::ostream* os) { *os << d.name; }
+
+class SettingsStoreDamagedEntry : public ::testing::TestWithParam<DamagedEntry> {};
+
+TEST_P(SettingsStoreDamagedEntry, DropsOnlyTheBadEntryWithOneLineAndKeepsACopy) {
+  TempDir tmp;
+  const DamagedEntry& d = GetParam();
+  const std::string bytes =
+      fmt::format(R"({{"version":1,"ints":{{"Diamond":120,"levelReach":7,"boughtFighter_Mei":1{}}},)"
+                  R"("floats":{{"volumeMusic":0.25{}}},"texts":{{"keyMap":"{{}}"{}}}{}}})",
+                  d.ints, d.floats, d.texts, d.extra);
+  writeFile(tmp / "settings.json", bytes);
+
+  LogCapture log;
+  auto store = SettingsStore::open(tmp.path());
+  EXPECT_EQ(store->getInt("Diamond"), 120) << log.text();
+  EXPECT_EQ(store->getInt("levelReach"), 7);
+  EXPECT_EQ(store->getInt("boughtFighter_Mei"), 1);
+  EXPECT_EQ(store->getFloat("volumeMusic"), 0.25f);
+  EXPECT_EQ(store->getString("keyMap"), "{}");
+  // One line for the dropped entry, one for the copy kept of the whole file.
+  ASSERT_EQ(log.lines().size(), 2u) << log.text();
+  EXPECT_EQ(log.count("dropped an entry that cannot be read"), 1) << log.text();
+  EXPECT_EQ(log.count(d.reason), 1) << log.text();
+  EXPECT_EQ(log.count("kept a copy as settings.json.corrupt-1, keeping the entries that read"), 1)
+      << log.text();
+  EXPECT_EQ(readFile(tmp / "settings.json.corrupt-1"), bytes);
+
+  // The next write keeps every good value; the next start is clean.
+  ASSERT_TRUE(store->setInt("Diamond", 121));
+  log.clear();
+  store = SettingsStore::open(tmp.path());
+  EXPECT_TRUE(log.lines().empty()) << log.text();
+  EXPECT_EQ(store->getInt("Diamond"), 121);
+  EXPECT_EQ(store->getInt("levelReach"), 7);
+  EXPECT_EQ(store->getInt("boughtFighter_Mei"), 1);
+  EXPECT_EQ(store->getFloat("volumeMusic"), 0.25f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DamagedEntries, SettingsStoreDamagedEntry,
+    ::testing::Values(
+        DamagedEntry{"IntIsText", R"(,"a":"1")", "", "", "", R"(ints["a"] has the wrong type)"},
+        DamagedEntry{"IntIsFraction", R"(,"a":1.5)", "", "", "", R"(ints["a"] has the wrong type)"},
+        DamagedEntry{"IntTooLarge", R"(,"a":3000000000)", "", "", "", R"(ints["a"] has the wrong type)"},
+        DamagedEntry{"IntTooSmall", R"(,"a":-2147483649)", "", "", "", R"(ints["a"] has the wrong type)"},
+        DamagedEntry{"IntInExponent", R"(,"a":3e9)", "", "", "", R"(ints["a"] has the wrong type)"},
+        DamagedEntry{"FloatIsBool", "", R"(,"a":true)", "", "", R"(floats["a"] has the wrong type)"},
+        DamagedEntry{"FloatIsNull", "", R"(,"a":null)", "", "", R"(floats["a"] has the wrong type)"},
+        DamagedEntry{"FloatBeyondRange", "", R"(,"volumeVoice":1e39)", "", "",
+                     R"(floats["volumeVoice"] has the wrong type)"},
+        DamagedEntry{"TextIsNumber", "", "", R"(,"a":3)", "", R"(texts["a"] has the wrong type)"},
+        DamagedEntry{"TextIsObject", "", "", R"(,"a":{})", "", R"(texts["a"] has the wrong type)"},
+        DamagedEntry{"KeyInTwoTables", R"(,"a":1)", R"(,"a":1.0)", "", "",
+                     R"(key "a" appears in more than one table)"},
+        DamagedEntry{"UnknownMember", "", "", "", R"(,"extra":{})", R"(unknown member "extra")"},
+        DamagedEntry{"ControlBytesInAKey", "", "", R"(,"a\u001b[31m":5)", "",
+                     R"(texts["a\x1b[31m"] has the wrong type)"}),
+    [](const ::testing::TestParamInfo<DamagedEntry>& info) { return std::string(info.param.name); });
+
+TEST(SettingsStore, AMissingOrBrokenTableCostsThatTableOnly) {
+  for (const auto& [bytes, reason] : std::vector<std::pair<std::string, std::string>>{
+           {R"({"version":1,"ints":{"Diamond":5},"floats":{}})", R"(member "texts" is missing)"},
+           {R"({"version":1,"ints":{"Diamond":5},"floats":[],"texts":{}})",
+            R"(member "floats" is not an object)"}}) {
+    SCOPED_TRACE(bytes);
+    TempDir tmp;
+    writeFile(tmp / "settings.json", bytes);
+    LogCapture log;
+    auto store = SettingsStore::open(tmp.path());
+    EXPECT_EQ(store->getInt("Diamond"), 5);
+    EXPECT_EQ(log.count(reason), 1) << log.text();
+    EXPECT_EQ(log.lines().size(), 2u) << log.text();
+  }
+}
+
+TEST(SettingsStore, ADeeplyNestedValueIsDroppedWithoutCrashing) {
+  TempDir tmp;
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  writeFile(tmp / "settings.json", R"({"version":1,"ints":{"Diamond":3},"floats":{},"texts":{"keyMap":)" +
+                                       deep + R"(},"extra":)" + deep + "}");
+  LogCapture log;
+  auto store = SettingsStore::open(tmp.path());
+  EXPECT_EQ(store->getInt("Diamond"), 3);
+  EXPECT_FALSE(store->hasKey("keyMap"));
+  EXPECT_EQ(log.count("dropped an entry"), 2) << log.text().substr(0, 2000);
+}
+
+TEST(SettingsStore, ThousandsOfBadEntriesAreAFewLines) {
+  TempDir tmp;
+  std::string ints = R"("Diamond":9)";
+  for (int i = 0; i < 5000; ++i) ints += fmt::format(R"(,"bad{}":"x")", i);
+  writeFile(tmp / "settings.json", R"({"version":1,"ints":{)" + ints + R"(},"floats":{},"texts":{}})");
+  LogCapture log;
+  auto store = SettingsStore::open(tmp.path());
+  EXPECT_EQ(store->getInt("Diamond"), 9);
+  EXPECT_EQ(store->size(), 1u);
+  EXPECT_EQ(log.lines().size(), kMaxDroppedReasons + 2) << log.text();
+  EXPECT_EQ(log.count("dropped 4980 more entries"), 1) << log.text();
+}
 
 TEST(SettingsStore, EachCorruptFileGetsItsOwnCopy) {
   TempDir tmp;
@@ -488,6 +565,62 @@ TEST(SettingsStore, AFailedWriteKeepsTheValueInMemoryAndTheOldFileOnDisk) {
   EXPECT_EQ(reopened->getInt("HighScore"), 200);
   EXPECT_EQ(reopened->getString("Name"), "Blaze");
   EXPECT_EQ(reopened->getInt("Level"), 3);
+}
+
+TEST(SettingsStore, SetAllLandsEveryKeyInOneWriteOrNone) {
+  TempDir tmp;
+  auto store = SettingsStore::open(tmp.path());
+  ASSERT_TRUE(store->setAll({{"Diamond", 100}, {"boughtHero", 1}}));
+  ASSERT_TRUE(store->setAll(
+      {{"Diamond", 70}, {"boughtMei", 1}, {"boughtHero", std::nullopt}, {"Name", std::string("Mei")}}));
+  auto reopened = SettingsStore::open(tmp.path());
+  EXPECT_EQ(reopened->getInt("Diamond"), 70);
+  EXPECT_EQ(reopened->getInt("boughtMei"), 1);
+  EXPECT_FALSE(reopened->hasKey("boughtHero"));
+  EXPECT_EQ(reopened->getString("Name"), "Mei");
+
+  // A failed write changes nothing, in memory either, and is counted.
+  const std::string before = readFile(tmp / "settings.json");
+  {
+    FileSizeLimit limit(8);
+    LogCapture log;
+    EXPECT_FALSE(
+        store->setAll({{"Diamond", 40}, {"boughtRika", 1}, {"Name", std::nullopt}, {"Diamond", 39}}));
+    ASSERT_EQ(log.lines().size(), 1u) << log.text();
+    EXPECT_EQ(log.countAtLeast(LogLevel::Error), 1);
+    EXPECT_EQ(log.count("nothing of this change is kept"), 1) << log.text();
+  }
+  EXPECT_EQ(store->failedWrites(), 1);
+  EXPECT_EQ(store->getInt("Diamond"), 70);
+  EXPECT_FALSE(store->hasKey("boughtRika"));
+  EXPECT_EQ(store->getString("Name"), "Mei");
+  EXPECT_EQ(readFile(tmp / "settings.json"), before);
+
+  // Kept in memory on request: the file stays as it was, and both keys reach it together with the
+  // next write that succeeds.
+  {
+    FileSizeLimit limit(8);
+    LogCapture log;
+    EXPECT_FALSE(store->setAll({{"currentLevel", 5}, {"levelReach", 5}}, /*keepOnFailure=*/true));
+    EXPECT_EQ(log.count("the change stays in memory"), 1) << log.text();
+  }
+  EXPECT_EQ(store->getInt("currentLevel"), 5);
+  EXPECT_EQ(store->getInt("levelReach"), 5);
+  EXPECT_EQ(readFile(tmp / "settings.json"), before);
+  EXPECT_EQ(store->failedWrites(), 2);
+  ASSERT_TRUE(store->setInt("Other", 1));
+  EXPECT_EQ(SettingsStore::open(tmp.path())->getInt("levelReach"), 5);
+  ASSERT_TRUE(
+      store->setAll({{"currentLevel", std::nullopt}, {"levelReach", std::nullopt}, {"Other", std::nullopt}}));
+
+  // One value the store refuses refuses them all, before anything is written.
+  LogCapture log;
+  EXPECT_FALSE(store->setAll({{"Diamond", 1}, {"volume", std::numeric_limits<float>::infinity()}}));
+  EXPECT_FALSE(store->setAll({{"Diamond", 1}, {std::string("bad\xff"), 1}}));
+  EXPECT_FALSE(store->setAll({{"Diamond", 1}, {"Name", std::string("bad\xfe")}}));
+  EXPECT_EQ(log.count("nothing stored"), 3) << log.text();
+  EXPECT_EQ(store->getInt("Diamond"), 70);
+  EXPECT_EQ(store->failedWrites(), 2);
 }
 
 TEST(SettingsStore, AReadOnlyDirectoryFailsWritesWithAnError) {

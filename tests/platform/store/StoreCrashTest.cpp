@@ -122,3 +122,84 @@ TEST(SettingsStoreCrash, AKilledWriterLeavesTheOldOrTheNewValueNeverATornFile) {
   RecordProperty("lastCounter", lastOnDisk);
   RecordProperty("runsKilledMidWrite", runsKilledMidWrite);
 }
+
+namespace {
+
+struct Writer {
+  pid_t pid = -1;
+  int out = -1;  // its stdout: the values it wrote
+  int err = -1;  // its stderr: its log lines
+};
+
+Writer startWriter(const fs::path& dir) {
+  int outPipe[2], errPipe[2];
+  EXPECT_EQ(::pipe2(outPipe, O_CLOEXEC), 0);
+  EXPECT_EQ(::pipe2(errPipe, O_CLOEXEC), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
+  std::string program = KB_STORE_WRITER, dirArg = dir.string();
+  char* argv[] = {program.data(), dirArg.data(), nullptr};
+  Writer w;
+  EXPECT_EQ(::posix_spawn(&w.pid, program.c_str(), &actions, nullptr, argv, environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(outPipe[1]);
+  ::close(errPipe[1]);
+  w.out = outPipe[0];
+  w.err = errPipe[0];
+  return w;
+}
+
+std::string readLine(int fd) {
+  std::string s;
+  char c;
+  while (::read(fd, &c, 1) == 1 && c != '\n') s += c;
+  return s;
+}
+
+std::string readAll(int fd) {
+  std::string s;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) s.append(buffer, static_cast<std::size_t>(n));
+  ::close(fd);
+  return s;
+}
+
+}  // namespace
+
+// Two instances on one data directory: the second says so and saves nothing, so none of the first's
+// writes is lost to it, and none of its temporary files is taken for stale.
+TEST(SettingsStoreCrash, ASecondInstanceSaysSoAndSavesNothing) {
+  test::TempDir tmp;
+  Writer first = startWriter(tmp.path());
+  ASSERT_FALSE(readLine(first.out).empty()) << "the first writer did not start writing";
+
+  Writer second = startWriter(tmp.path());
+  int status = 0;
+  ::waitpid(second.pid, &status, 0);
+  const std::string secondLog = readAll(second.err);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
+  EXPECT_NE(secondLog.find("is in use by another running instance"), std::string::npos) << secondLog;
+  EXPECT_EQ(readAll(second.out), "") << "the second instance reported a write as done";
+
+  // The first went on writing meanwhile, undisturbed.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ::kill(first.pid, SIGKILL);
+  ::waitpid(first.pid, &status, 0);
+  const std::string reported = readAll(first.out);
+  const std::size_t lastEnd = reported.rfind('\n');
+  ASSERT_NE(lastEnd, std::string::npos) << "the first writer reported nothing after its start";
+  const std::size_t lastBegin = reported.rfind('\n', lastEnd - 1);
+  const int last = std::stoi(reported.substr(lastBegin == std::string::npos ? 0 : lastBegin + 1));
+  ::close(first.err);
+
+  // A dead holder's lock is gone: a new store writes, and every reported value is on disk.
+  LogCapture log;
+  auto store = SettingsStore::open(tmp.path());
+  EXPECT_TRUE(log.lines().empty()) << log.text();
+  EXPECT_GE(store->getInt("Counter"), last);
+  EXPECT_LE(store->getInt("Counter"), last + 1);
+  EXPECT_TRUE(store->setInt("Counter", 0));
+  EXPECT_FALSE(store->lockedByAnotherProcess());
+}
