@@ -429,7 +429,8 @@ TEST(SettingsStore, EachCorruptFileGetsItsOwnCopy) {
 
 TEST(SettingsStore, TheSameBadFileIsCopiedOnceHoweverOftenTheGameStarts) {
   TempDir tmp;
-  const std::string junk = std::string(100000, 'j') + " not json";
+  std::string junk(100000, 'j');
+  junk += " not json";  // appended: GCC 12 at -O3 warns falsely on a literal added to a temporary
   writeFile(tmp / "settings.json", junk);
   for (int launch = 0; launch < 5; ++launch) {
     LogCapture log;
