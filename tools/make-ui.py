@@ -221,6 +221,17 @@ def watch_replay_button(screen_name):
                   "btnWatchReplay", 56, extra={"type": "WatchReplayButton"})
 
 
+def retry_from_before_button():
+    """Plays the lost level again from 5 s before the fall; dark letters, as white ones are hard to read
+    on gold."""
+    b = button("RetryFromBefore", "RETRY FROM 5 S BEFORE", (250, -165), (460, 150), GOLD,
+               "GameOver/RetryFromBefore", "btnRetryFromBefore", 48, extra={"type": "RetryFromBeforeButton"})
+    label = b["children"][0]["components"][1]["fields"]
+    label["color"] = [0.12, 0.1, 0.05, 1]
+    label.pop("shadowOffset", None)
+    return b
+
+
 def victory_wallet():
     """The diamond balance on the victory screen; a rewarded video's diamonds show on it as they come."""
     return obj("Wallet", rect((-40, -40), (440, 120), anchor=(1, 1), pivot=(1, 1)),
@@ -235,12 +246,13 @@ def ui_template():
     game_over = screen("GameOver", "Game over", "The street won this time.",
                        extra_children=[button("Restart", "TRY AGAIN", (-250, -165), (460, 150), RED, "GameOver", "RestartLevel",
                                               extra={"type": "ButtonFlicker", "fields": {"buttonText": "GameOver/Restart/Label"}}),
-                                       button("RetryFromBefore", "RETRY FROM 5 S BEFORE", (250, -165), (460, 150), GOLD,
-                                              "GameOver/RetryFromBefore", "btnRetryFromBefore", 48,
-                                              extra={"type": "RetryFromBeforeButton"}),
+                                       retry_from_before_button(),
                                        menu_button(-250), watch_replay_button("GameOver"),
-                                       obj("WhyYouFell", rect((-705, -40), (490, 460)),
-                                           text("WHY YOU FELL", 27, align="TopLeft"))],
+                                       # The card's panel is a sibling drawn first, so the text lies on it.
+                                       obj("WhyYouFellPanel", rect((-725, 0), (410, 300)),
+                                           image(DARK, "Rounded", sliced=True, scale=0.6, hit=False)),
+                                       obj("WhyYouFell", rect((-725, 0), (370, 260)),
+                                           text("WHY YOU FELL", 25, align="TopLeft", shadow=False))],
                        components=[{"type": "GameOverScrn", "fields": {"text": "GameOver/Title", "fader": "Fader"}}])
     # The last level won: the player is asked to rate the game (the store page opens in the browser),
     # sees the diamond balance, and is offered once more diamonds for a video (the offer then goes).
