@@ -231,6 +231,18 @@ bool makeScratch(const kb::ReplayHeader& h, ReplayScratch& scratch, kb::RunOptio
 
 }  // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// Mesa's software GL driver keeps a few allocations per screen that it never frees; LeakSanitizer
+// reports them at exit of a sanitizer build that drew a frame (a screenshot). They are the driver's.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the sanitizer runtime looks this hook up by this exact name.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:swrast_dri.so\n"
+         "leak:libgallium\n"
+         "leak:libEGL_mesa\n"
+         "leak:libGLX_mesa\n";
+}
+#endif
+
 int main(int argc, char** argv) try {
   kb::RunOptions opt;
   CLI::App app{"Kerbside - a side-scrolling street brawler"};
