@@ -165,6 +165,7 @@ TEST_F(ShopScene, ReturnOnALockedFighterOpensItsLevelOrDiamondPopUpAndReturnTher
   ASSERT_EQ(card(1)->lockStatus, LockStatus::Lock_level);
   press("return");
   EXPECT_TRUE(popUp("CharLevel")) << "the level it opens at";
+  EXPECT_EQ(textAt("Panels/PopUps/Box/Name"), data->shopCharacter(1)->displayName()) << "and whose it is";
   runSeconds(0.7);
   press("return");  // OK
   runSeconds(0.7);
@@ -174,6 +175,7 @@ TEST_F(ShopScene, ReturnOnALockedFighterOpensItsLevelOrDiamondPopUpAndReturnTher
   ASSERT_EQ(card(2)->lockStatus, LockStatus::Lock_Diamonds);
   press("return");
   ASSERT_TRUE(popUp("CharDiamond"));
+  EXPECT_EQ(textAt("Panels/PopUps/Box/Name"), data->shopCharacter(2)->displayName());
   runSeconds(0.7);
   press("return");  // BUY
   EXPECT_EQ(GLOBAL_VALUE::Diamond(), 7);
