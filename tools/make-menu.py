@@ -285,12 +285,16 @@ def level_button():
     return ui.obj("LevelButton", ui.rect(size=(120, 120)), ui.image(ui.BLUE, "Button", sliced=True, scale=0.8),
                   clicks((TEMPLATES + "/LevelButton", "btnLevel_Click")),
                   {"type": "UILevelbutton", "fields": {"txtLevel": TEMPLATES + "/LevelButton/Label",
-                                                        "objLock": TEMPLATES + "/LevelButton/Lock"}},
+                                                        "objLock": TEMPLATES + "/LevelButton/Lock",
+                                                        "txtUnlock": TEMPLATES + "/LevelButton/Lock/Unlock"}},
                   children=[ui.obj("Label", ui.rect(stretch=0), ui.text("1", 72, "BebasNeue")),
                             ui.obj("Lock", ui.rect(stretch=0), ui.image([0.05, 0.06, 0.1, 0.7], "Rounded", sliced=True,
                                                                           scale=0.8, hit=False),
-                                   children=[ui.obj("Icon", ui.rect(size=(56, 56)),
-                                                    ui.image(ui.GOLD, "IconLock", hit=False, preserve=True))])],
+                                   children=[ui.obj("Icon", ui.rect((0, 26), (48, 48)),
+                                                    ui.image(ui.GOLD, "IconLock", hit=False, preserve=True)),
+                                             # What opens the level: the one before it, won.
+                                             ui.obj("Unlock", ui.rect((0, -28), (112, 56)),
+                                                    ui.text("", 26, "BebasNeue", shadow=False))])],
                   active=False)
 
 

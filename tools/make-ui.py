@@ -22,6 +22,8 @@ SOLID = [0.06, 0.07, 0.1, 0.95]  # panels read over a busy street
 RED = [0.93, 0.26, 0.22, 1]
 GREEN = [0.3, 0.85, 0.5, 1]
 BLUE = [0.25, 0.5, 0.95, 1]
+DIAMOND = [0.45, 0.85, 1, 1]  # the wallet's diamond
+NOTE = [1, 0.55, 0.5, 1]  # a refusal or a condition under a pop-up's line
 OFF_TOP = 1250  # a panel this far up is off screen
 
 
@@ -155,32 +157,42 @@ def panels():
         obj("Outline", rect(stretch=0), image([0.5, 0.7, 1, 0.9], "RoundedOutline", sliced=True, scale=0.8, hit=False)),
         obj("Title", rect((0, 300), (900, 160)), text("PAUSED", 150, "BebasNeue", GOLD, outline=3)),
         slider("Music", "MUSIC", 140, p + "/Music", "sliderVolumeMusic"),
-        slider("Voice", "VOICE", -10, p + "/Voice", "sliderVolumeVoice"),
+        slider("Voice", "EFFECTS", -10, p + "/Voice", "sliderVolumeVoice"),
         button("Resume", "RESUME", (-360, -250), (320, 150), GREEN, "Panels", "btnResume"),
         button("Restart", "RESTART", (0, -250), (320, 150), RED, "Panels", "btnResetGame"),
         pause_menu_button(),
     ])
-    def popup(name, title, body, action, op=None):
-        """One shop pop-up: its title, a line (the price or the level), the action and a close button.
-        An action without an operation here is bound by the shop (the diamond purchase)."""
+    def popup(name, title, body, icon, icon_x, action, op=None, note=None, close=True, icon_color=(1, 1, 1, 1)):
+        """One shop pop-up: its title, a line with its icon (the price, the video or the level), a note
+        under it, the action and a close button. The fighter's name, shared by the pop-ups, sits above
+        the line. An action without an operation here is bound by the shop (the diamond purchase)."""
         clicks = [{"target": "Panels", "operation": op}] if op else []
-        return obj(name, rect(stretch=0), children=[
-            obj("Title", rect((0, 250), (900, 140)), text(title, 120, "BebasNeue", GOLD, outline=3)),
-            obj("Text", rect((0, 90), (900, 110)), text(body, 80, "BebasNeue")),
-            obj("Action", rect((0, -90), (520, 150)), image(GREEN, "Button", sliced=True, scale=0.8),
-                              {"type": "UiButton", "fields": {"onClick": clicks}},
-                              children=[obj("Label", rect(stretch=0), text(action, 60, "BebasNeue"))]),
-            button("Close", "CLOSE", (0, -280), (420, 140), RED, "Panels", "btnExit", 56),
-        ], active=False)
+        children = [
+            obj("Title", rect((0, 290), (1000, 130)), text(title, 110, "BebasNeue", GOLD, outline=3)),
+            obj("Icon", rect((icon_x, 40), (90, 90)), image(list(icon_color), icon, hit=False, preserve=True)),
+            # Left-aligned beside its icon, so the two read as one.
+            obj("Text", rect((icon_x + 470, 40), (800, 110)), text(body, 80, "BebasNeue", align="Left")),
+            obj("Note", rect((0, -55), (1000, 64)), text(note or "", 44, "BebasNeue", NOTE)),
+            obj("Action", rect((0, -160 if close else -230), (520, 150)), image(GREEN, "Button", sliced=True, scale=0.8),
+                {"type": "UiButton", "fields": {"onClick": clicks}},
+                children=[obj("Label", rect(stretch=0), text(action, 60, "BebasNeue"))]),
+        ]
+        if close:
+            children.append(button("Close", "CLOSE", (0, -320), (420, 140), RED, "Panels", "btnExit", 56))
+        return obj(name, rect(stretch=0), children=children, active=False)
 
     pop = "Panels/PopUps/Box"
     popups = obj("PopUps", rect(stretch=0), children=[
         obj("Box", rect((0, -OFF_TOP), (1120, 820)), image(SOLID, "Rounded", sliced=True, scale=0.8, hit=True), children=[
             obj("Outline", rect(stretch=0), image([1, 0.86, 0.3, 0.9], "RoundedOutline", sliced=True, scale=0.8, hit=False)),
-            popup("CharAds", "UNLOCK FIGHTER", "Watch one video", "WATCH", "btnCharAds_unlock"),
-            popup("CharDiamond", "UNLOCK FIGHTER", "0", "BUY"),
-            popup("CharLevel", "LOCKED", "Level 1", "OK", "btnExit"),
-            popup("DiamondAds", "MORE DIAMONDS", "Watch one video", "WATCH", "btn_AddDiamon_Reward"),
+            # The fighter a pop-up is about; the shop button that opens one names it.
+            obj("Name", rect((0, 170), (1000, 100)), text("", 90, "BebasNeue")),
+            popup("CharAds", "UNLOCK FIGHTER", "Watch one video", "IconPlay", -270, "WATCH", "btnCharAds_unlock"),
+            popup("CharDiamond", "UNLOCK FIGHTER", "0", "IconDiamond", -70, "BUY", icon_color=DIAMOND),
+            # Nothing to do but acknowledge: one button.
+            popup("CharLevel", "LOCKED", "Level 1", "IconLock", -120, "OK", "btnExit", note="WIN IT TO UNLOCK",
+                  close=False),
+            popup("DiamondAds", "MORE DIAMONDS", "Watch one video", "IconPlay", -270, "WATCH", "btn_AddDiamon_Reward"),
         ])])
     return obj("Panels", canvas(30), {"type": "UiRect"},
                {"type": "Animator", "fields": {"controller": "anim/controllers/Panels.json"}},
@@ -189,6 +201,7 @@ def panels():
                    "Panel_CharAds": pop + "/CharAds", "Panel_CharDiamond": pop + "/CharDiamond",
                    "txtPanel_CharDiamond": pop + "/CharDiamond/Text", "Panel_CharLevel": pop + "/CharLevel",
                    "txtPanel_CharLevel": pop + "/CharLevel/Text", "Panel_DiamondAds": pop + "/DiamondAds",
+                   "txtPanel_CharName": pop + "/Name", "txtPanel_CharMessage": pop + "/CharDiamond/Note",
                    "sliderVolume_Music": p + "/Music/Slider", "sliderVolume_Voice": p + "/Voice/Slider",
                    "pauseOnSignals": True}},
                children=[

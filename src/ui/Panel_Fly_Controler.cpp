@@ -28,6 +28,8 @@ void Panel_Fly_Controler::describe(kb::TypeBuilder<Panel_Fly_Controler>& t) {
       .field("txtPanel_CharDiamond", &Panel_Fly_Controler::txtPanel_CharDiamond)
       .field("Panel_CharLevel", &Panel_Fly_Controler::Panel_CharLevel)
       .field("txtPanel_CharLevel", &Panel_Fly_Controler::txtPanel_CharLevel)
+      .field("txtPanel_CharName", &Panel_Fly_Controler::txtPanel_CharName)
+      .field("txtPanel_CharMessage", &Panel_Fly_Controler::txtPanel_CharMessage)
       .field("Panel_DiamondAds", &Panel_Fly_Controler::Panel_DiamondAds)
       .field("Panel_Pause", &Panel_Fly_Controler::Panel_Pause)
       .field("sliderVolume_Music", &Panel_Fly_Controler::sliderVolume_Music)
@@ -38,6 +40,7 @@ void Panel_Fly_Controler::describe(kb::TypeBuilder<Panel_Fly_Controler>& t) {
       .op("btnCharDiamond_unlock", &Panel_Fly_Controler::btnCharDiamond_unlock)
       .op("Show_Panel_CharLevel", &Panel_Fly_Controler::Show_Panel_CharLevel)
       .op("Show_Panel_DiamondAds", &Panel_Fly_Controler::Show_Panel_DiamondAds)
+      .op("SetPanelCharName", &Panel_Fly_Controler::SetPanelCharName)
       .op("btnCharAds_unlock", &Panel_Fly_Controler::btnCharAds_unlock)
       .op("btn_AddDiamon_Reward", &Panel_Fly_Controler::btn_AddDiamon_Reward)
       .op("btnExit", &Panel_Fly_Controler::btnExit)
@@ -57,6 +60,9 @@ void Panel_Fly_Controler::describe(kb::TypeBuilder<Panel_Fly_Controler>& t) {
 namespace {
 void setActive(const kb::Ref<kb::SceneObject>& o, bool on) {
   if (kb::SceneObject* p = o.get()) p->setActive(on);
+}
+void setText(const kb::Ref<kb::UiText>& t, const std::string& value) {
+  if (kb::UiText* p = t.get()) p->setText(value);
 }
 
 // The level's decision, a full-screen ad: reasons that end a pause as well as refuse one.
@@ -150,6 +156,7 @@ void Panel_Fly_Controler::Show_Panel_CharDiamond(int diamond) {
   FlyUp();
   setActive(Panel_CharDiamond, true);
   if (kb::UiText* t = txtPanel_CharDiamond.get()) t->setText(std::to_string(diamond));
+  setText(txtPanel_CharMessage, "");  // a refusal belongs to the fighter it was for
 }
 
 void Panel_Fly_Controler::Show_Panel_CharLevel(int level) {
@@ -178,8 +185,15 @@ void Panel_Fly_Controler::btnCharDiamond_unlock() {
   const bool bought = GLOBAL_VALUE::BuyWithDiamonds(item, fighter->myShopCost);
   An_Diamond::RefreshAll(world());
   if (!bought) {
-    if (fighter->myShopCost >= 0 && balance >= fighter->myShopCost)
+    if (fighter->myShopCost >= 0 && balance >= fighter->myShopCost) {
       kb::logError("Panel_Fly_Controler: buying '{}' could not be stored; nothing spent", item);
+      setText(txtPanel_CharMessage, "COULD NOT BE SAVED: NOTHING SPENT");
+    } else if (fighter->myShopCost > balance) {
+      const long long missing = static_cast<long long>(fighter->myShopCost) - balance;
+      setText(txtPanel_CharMessage, "NOT ENOUGH DIAMONDS: " + std::to_string(missing) + " MORE NEEDED");
+    } else {
+      setText(txtPanel_CharMessage, "NOT FOR SALE");
+    }
     if (sound) sound->soundNotEnoughCoin();
     return;
   }
@@ -191,7 +205,10 @@ void Panel_Fly_Controler::btnCharDiamond_unlock() {
 void Panel_Fly_Controler::Show_Panel_DiamondAds() {
   FlyUp();
   setActive(Panel_DiamondAds, true);
+  setText(txtPanel_CharName, "");  // about diamonds, not a fighter
 }
+
+void Panel_Fly_Controler::SetPanelCharName(const std::string& name) { setText(txtPanel_CharName, name); }
 
 namespace {
 // The reward is granted by the ad controller's dispatch when the video completes.
@@ -216,6 +233,8 @@ void Panel_Fly_Controler::btnExit() { FlyUp_return(); }
 void Panel_Fly_Controler::Disable_All_Panel() {
   for (auto* p : {&Panel_CharAds, &Panel_CharDiamond, &Panel_CharLevel, &Panel_DiamondAds, &Panel_Background})
     setActive(*p, false);
+  setText(txtPanel_CharName, "");
+  setText(txtPanel_CharMessage, "");
 }
 
 // [SECTION] Pause

@@ -37,6 +37,10 @@ class Panel_Fly_Controler : public kb::Behaviour {
   kb::Ref<kb::UiText> txtPanel_CharDiamond;
   kb::Ref<kb::SceneObject> Panel_CharLevel;
   kb::Ref<kb::UiText> txtPanel_CharLevel;
+  /// The fighter the unlock pop-ups are about (set by the shop button that opens one); absent: none.
+  kb::Ref<kb::UiText> txtPanel_CharName;
+  /// The diamond pop-up's line saying why BUY was refused; empty while nothing was refused.
+  kb::Ref<kb::UiText> txtPanel_CharMessage;
   kb::Ref<kb::SceneObject> Panel_DiamondAds;
   kb::Ref<kb::SceneObject> Panel_Pause;
   kb::Ref<kb::UiSlider> sliderVolume_Music;
@@ -56,11 +60,14 @@ class Panel_Fly_Controler : public kb::Behaviour {
   void Show_Panel_CharDiamond(int diamond);
   void Show_Panel_CharLevel(int level);
   void Show_Panel_DiamondAds();
+  /// Names the fighter on the unlock pop-ups; the shop button calls it before it opens one.
+  void SetPanelCharName(const std::string& name);
   /// The video pop-ups' buttons: with an ad controller in the run, store the reward code (1 unlock the
   /// shop's fighter, 2 diamonds), ask for a rewarded video and close the pop-up; without one, nothing.
   void btnCharAds_unlock();
   /// Buys the shop's fighter (currentCharName_shop) for its price: refused with the "not enough" sound
-  /// when the stored balance is short (the pop-up stays), else spent, unlocked and the pop-up closed.
+  /// and a line on the pop-up saying how many diamonds are missing when the stored balance is short
+  /// (the pop-up stays), else spent, unlocked and the pop-up closed.
   void btnCharDiamond_unlock();
   void btn_AddDiamon_Reward();
   void btnExit();

@@ -56,6 +56,14 @@ const LevelData* shopData() {
 }
 }  // namespace
 
+std::string UICharSelectionPortrait::fighterName() const {
+  const LevelData* data = shopData();
+  if (const CharacterData* c = data ? data->characterByPrefabName(prefabName()) : nullptr)
+    return c->displayName();
+  const kb::UiText* t = Textname.get();
+  return t ? t->text : prefabName();
+}
+
 std::string UICharSelectionPortrait::prefabName() const {
   const kb::SceneObject* p = PlayerPrefab.get();
   return p ? p->name() : std::string();
@@ -119,26 +127,32 @@ void UICharSelectionPortrait::Unclock_me() {
 void UICharSelectionPortrait::btnViewAdClick() {
   GLOBAL_VALUE::currentCharName_shop(object().name());
   kb::logInfo("ViewAds {}", object().name());
-  if (Panel_Fly_Controler* p = world().findComponent<Panel_Fly_Controler>())
+  if (Panel_Fly_Controler* p = world().findComponent<Panel_Fly_Controler>()) {
+    p->SetPanelCharName(fighterName());
     p->Show_Panel_CharAds();
-  else
+  } else {
     kb::logError("UICharSelectionPortrait: no panel controller in the scene for the video pop-up");
+  }
 }
 
 void UICharSelectionPortrait::btnDiamondClick() {
   GLOBAL_VALUE::currentCharName_shop(object().name());
-  if (Panel_Fly_Controler* p = world().findComponent<Panel_Fly_Controler>())
+  if (Panel_Fly_Controler* p = world().findComponent<Panel_Fly_Controler>()) {
+    p->SetPanelCharName(fighterName());
     p->Show_Panel_CharDiamond(myShopCost);
-  else
+  } else {
     kb::logError("UICharSelectionPortrait: no panel controller in the scene for the diamond pop-up");
+  }
 }
 
 void UICharSelectionPortrait::btnLevelClick() {
   const int level = myShopCost < 0 && myShopCost != std::numeric_limits<int>::min() ? -myShopCost : 0;
-  if (Panel_Fly_Controler* p = world().findComponent<Panel_Fly_Controler>())
+  if (Panel_Fly_Controler* p = world().findComponent<Panel_Fly_Controler>()) {
+    p->SetPanelCharName(fighterName());
     p->Show_Panel_CharLevel(level);
-  else
+  } else {
     kb::logError("UICharSelectionPortrait: no panel controller in the scene for the level pop-up");
+  }
 }
 
 void UICharSelectionPortrait::border(const kb::Color& c) {

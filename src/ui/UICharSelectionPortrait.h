@@ -70,6 +70,8 @@ class UICharSelectionPortrait : public kb::Behaviour, public kb::PointerHandler 
 
   /// The purchase key of the fighter ("" without a template).
   std::string prefabName() const;
+  /// The fighter's name as the game shows it (the game data's, else the button's label).
+  std::string fighterName() const;
 
   void onPointerEnter(const kb::PointerEvent&) override { Select(); }
   void onPointerExit(const kb::PointerEvent&) override { Deselect(); }

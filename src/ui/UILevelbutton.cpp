@@ -14,6 +14,7 @@ void UILevelbutton::describe(kb::TypeBuilder<UILevelbutton>& t) {
       .field("isEnable", &UILevelbutton::isEnable)
       .field("txtLevel", &UILevelbutton::txtLevel)
       .field("objLock", &UILevelbutton::objLock)
+      .field("txtUnlock", &UILevelbutton::txtUnlock)
       .op("btnLevel_Click", &UILevelbutton::btnLevel_Click);
 }
 
@@ -21,6 +22,9 @@ void UILevelbutton::setPlayable(bool playable) {
   isEnable = playable;
   if (kb::SceneObject* lock = objLock.get()) lock->setActive(!playable);
   if (kb::UiText* t = txtLevel.get()) t->setText(playable ? std::to_string(level) : std::string());
+  // Winning a level reaches the next one; level 1 is reached from the start.
+  if (kb::UiText* t = txtUnlock.get())
+    t->setText(!playable && level > 1 ? "WIN LEVEL " + std::to_string(level - 1) : std::string());
 }
 
 void UILevelbutton::btnLevel_Click() {

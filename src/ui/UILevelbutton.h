@@ -16,8 +16,10 @@ class UILevelbutton : public kb::Behaviour {
   bool isEnable = false;
   kb::Ref<kb::UiText> txtLevel;
   kb::Ref<kb::SceneObject> objLock;
+  /// While locked, says what opens the level ("WIN LEVEL 4"); empty while playable. Absent: none.
+  kb::Ref<kb::UiText> txtUnlock;
 
-  /// Shows the button playable (its number) or locked (the lock, no number).
+  /// Shows the button playable (its number) or locked (the lock, no number, the level to win).
   void setPlayable(bool playable);
   /// Bound to the button: starts the level when it is playable.
   void btnLevel_Click();

@@ -96,6 +96,21 @@ class SettingsScreen : public test::LevelFixture {
   UiSlider* slider(const char* name) {
     return find(std::string("Settings/Screen/Volumes/") + name + "/Slider")->getComponent<UiSlider>();
   }
+  /// A drag on the slider at `path`: pressed at its middle, moved to `x` (screen pixels), let go there.
+  void drag(const std::string& path, float x) {
+    SceneObject* o = find(path);
+    ASSERT_NE(o, nullptr) << path;
+    ASSERT_TRUE(o->activeInHierarchy()) << path;
+    const UiBox box = o->getComponent<UiRect>()->screenRect();
+    const std::string y = " " + std::to_string(box.center().y);
+    script("pointer down 0 " + std::to_string(box.center().x) + y);
+    run(1);
+    script("pointer move 0 " + std::to_string(x) + y);
+    run(1);
+    script("pointer up 0 " + std::to_string(x) + y);
+    run(2);
+  }
+  UiBox boxOf(const std::string& path) { return find(path)->getComponent<UiRect>()->screenRect(); }
 
   std::filesystem::path m_dir;
   UISettings* settings = nullptr;
@@ -248,6 +263,92 @@ TEST_F(SettingsScreen, KeysRemappedOnTheScreenDriveTheFighterInALevelAfterAResta
   press("p");
   EXPECT_TRUE(panels->paused());
   EXPECT_EQ(logs.countAtLeast(LogLevel::Error), 0) << logs.text();
+}
+
+TEST_F(SettingsScreen, AVolumeSliderTakenToAnEndStoresExactlyZeroOrOneByDragOrKeys) {
+  openMenu();
+  tap("Menu/Title/Buttons/SettingsButton");
+  ASSERT_TRUE(settings->isOpen());
+  struct Drag {
+    const char* why;
+    float (*x)(const UiBox&);
+    float stored;
+  };
+  // The pointer's last pixel inside the track, its edge, and past it: each is the end.
+  const Drag drags[] = {
+      {"last pixel", [](const UiBox& b) { return b.max.x - 0.5f; }, 1.0f},
+      {"first pixel", [](const UiBox& b) { return b.min.x + 0.5f; }, 0.0f},
+      {"right edge", [](const UiBox& b) { return b.max.x; }, 1.0f},
+      {"left edge", [](const UiBox& b) { return b.min.x; }, 0.0f},
+      {"past the right", [](const UiBox& b) { return b.max.x + 40.0f; }, 1.0f},
+      {"past the left", [](const UiBox& b) { return b.min.x - 40.0f; }, 0.0f},
+  };
+  for (const char* which : {"Music", "Voice"}) {
+    const std::string path = std::string("Settings/Screen/Volumes/") + which + "/Slider";
+    for (const Drag& d : drags) {
+      drag(path, d.x(boxOf(path)));
+      const float stored =
+          std::string(which) == "Music" ? GLOBAL_VALUE::Volume_Music() : GLOBAL_VALUE::Volume_Voice();
+      EXPECT_EQ(stored, d.stored) << which << ", " << d.why;
+      EXPECT_EQ(slider(which)->value, d.stored) << which << ", " << d.why;
+    }
+  }
+  // A drag a few pixels inside an end is not the end.
+  const UiBox music = boxOf("Settings/Screen/Volumes/Music/Slider");
+  drag("Settings/Screen/Volumes/Music/Slider", music.max.x - 6.0f);
+  EXPECT_LT(GLOBAL_VALUE::Volume_Music(), 1.0f);
+  EXPECT_GT(GLOBAL_VALUE::Volume_Music(), 0.97f);
+
+  // By keys, from just inside each end: one step reaches the end exactly and the next stays there.
+  tap("Settings/Screen/Volumes/Music/Slider", 0.96f);
+  ASSERT_EQ(settings->focusRow(), 0);
+  for (int i = 0; i < 2; ++i) {
+    press("right");
+    EXPECT_EQ(GLOBAL_VALUE::Volume_Music(), 1.0f) << "step " << i;
+  }
+  tap("Settings/Screen/Volumes/Music/Slider", 0.04f);
+  for (int i = 0; i < 2; ++i) {
+    press("left");
+    EXPECT_EQ(GLOBAL_VALUE::Volume_Music(), 0.0f) << "step " << i;
+  }
+  for (int i = 0; i < 12; ++i) press("right");
+  EXPECT_EQ(GLOBAL_VALUE::Volume_Music(), 1.0f) << "ten steps up from 0";
+
+  // And the pause panel of a real level, over its frozen street.
+  ASSERT_TRUE(loadScene(w(), "Level1"));
+  runSeconds(1.0);
+  auto* panels = Panel_Fly_Controler::instance.get();
+  ASSERT_NE(panels, nullptr);
+  panels->btnPause_Game();  // asked for during the level's fade-in, it comes when that ends
+  for (int frame = 0; frame < 60 * 5 && w().clock().timeScale() != 0.0f; ++frame) run(1);
+  ASSERT_TRUE(panels->paused());
+  for (const char* which : {"Music", "Voice"}) {
+    const std::string path = std::string("UI/Panels/Pause/Box/") + which + "/Slider";
+    for (const Drag& d : {drags[0], drags[1]}) {
+      drag(path, d.x(boxOf(path)));
+      const float stored =
+          std::string(which) == "Music" ? GLOBAL_VALUE::Volume_Music() : GLOBAL_VALUE::Volume_Voice();
+      EXPECT_EQ(stored, d.stored) << "pause panel " << which << ", " << d.why;
+    }
+  }
+  restart();
+  EXPECT_EQ(GLOBAL_VALUE::Volume_Music(), 0.0f) << "the end is what the next run reads";
+  EXPECT_EQ(GLOBAL_VALUE::Volume_Voice(), 0.0f);
+  EXPECT_EQ(logs.countAtLeast(LogLevel::Error), 0) << logs.text();
+}
+
+TEST_F(SettingsScreen, TheEffectsVolumeHasOneNameOnTheSettingsScreenAndThePausePanel) {
+  openMenu();
+  const std::string onSettings = find("Settings/Screen/Volumes/Voice/Label")->getComponent<UiText>()->text;
+  const std::string musicOnSettings =
+      find("Settings/Screen/Volumes/Music/Label")->getComponent<UiText>()->text;
+  EXPECT_EQ(onSettings, "EFFECTS");
+  ASSERT_TRUE(loadScene(w(), "Level1"));
+  run(3);
+  SceneObject* label = find("UI/Panels/Pause/Box/Voice/Label");
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->getComponent<UiText>()->text, onSettings) << "the level's pause panel";
+  EXPECT_EQ(find("UI/Panels/Pause/Box/Music/Label")->getComponent<UiText>()->text, musicOnSettings);
 }
 
 }  // namespace

@@ -15,7 +15,9 @@
 #include "platform/ads/HouseAds.h"
 #include "platform/content/Content.h"
 #include "platform/input/InputScript.h"
+#include "platform/ui/UiButton.h"
 #include "platform/ui/UiImage.h"
+#include "platform/ui/UiText.h"
 #include "testing/Taps.h"
 #include "ui/CharSelection.h"
 #include "ui/Panel_Fly_Controler.h"
@@ -75,6 +77,20 @@ class ShopScene : public test::LevelFixture {
     return o && o->activeInHierarchy();
   }
   HouseAds& house() { return *Advertisement::house(); }
+  /// The text at `path` from a root object; "(none)" when there is no text there.
+  std::string textAt(const std::string& path) {
+    SceneObject* o = test::findPath(w(), path);
+    UiText* t = o ? o->getComponent<UiText>() : nullptr;
+    return t ? t->text : "(none)";
+  }
+  /// The buttons a player can reach on the pop-up `name`.
+  int buttonsOn(const char* name) {
+    int n = 0;
+    for (UiButton* b :
+         test::findPath(w(), std::string("Panels/PopUps/Box/") + name)->getComponentsInChildren<UiButton>())
+      n += b->object().activeInHierarchy() ? 1 : 0;
+    return n;
+  }
 
   std::shared_ptr<LevelData> data;
 };
@@ -149,6 +165,7 @@ TEST_F(ShopScene, ReturnOnALockedFighterOpensItsLevelOrDiamondPopUpAndReturnTher
   ASSERT_EQ(card(1)->lockStatus, LockStatus::Lock_level);
   press("return");
   EXPECT_TRUE(popUp("CharLevel")) << "the level it opens at";
+  EXPECT_EQ(textAt("Panels/PopUps/Box/Name"), data->shopCharacter(1)->displayName()) << "and whose it is";
   runSeconds(0.7);
   press("return");  // OK
   runSeconds(0.7);
@@ -158,6 +175,7 @@ TEST_F(ShopScene, ReturnOnALockedFighterOpensItsLevelOrDiamondPopUpAndReturnTher
   ASSERT_EQ(card(2)->lockStatus, LockStatus::Lock_Diamonds);
   press("return");
   ASSERT_TRUE(popUp("CharDiamond"));
+  EXPECT_EQ(textAt("Panels/PopUps/Box/Name"), data->shopCharacter(2)->displayName());
   runSeconds(0.7);
   press("return");  // BUY
   EXPECT_EQ(GLOBAL_VALUE::Diamond(), 7);
@@ -218,6 +236,127 @@ TEST_F(ShopScene, AnUnlockRewardWithTheShopGoneStoresTheFighterOfTheStoredButton
   GLOBAL_VALUE::currentCharName_shop("btnChar" + std::to_string(video));
   AdsManager::instance->GrantReward(GLOBAL_VALUE::kRewardUnlockFighter);
   EXPECT_TRUE(GLOBAL_VALUE::isBought(fighter));
+}
+
+TEST_F(ShopScene, EachUnlockPopUpNamesItsFighterWithThePriceAndItsIcon) {
+  readData();
+  struct Case {
+    int cost;  // a price code of the shipped shop; 0 stands for "a level lock"
+    const char* popUp;
+    const char* icon;
+    const char* lockButton;
+  };
+  const Case cases[] = {{UICharSelectionPortrait::kVideoPrice, "CharAds", "IconPlay", "Video"},
+                        {data->shopEntry(2)->shopCost, "CharDiamond", "IconDiamond", "Diamond"},
+                        {data->shopEntry(1)->shopCost, "CharLevel", "IconLock", "Level"}};
+  openShop();
+  for (const Case& c : cases) {
+    const int i = cardPriced(c.cost);
+    ASSERT_GE(i, 0) << c.popUp;
+    tap(card(i)->object().findChild(c.lockButton), 0.8);
+    ASSERT_TRUE(popUp(c.popUp)) << c.popUp;
+    const std::string name = data->shopCharacter(i)->displayName();
+    ASSERT_FALSE(name.empty());
+    EXPECT_EQ(textAt("Panels/PopUps/Box/Name"), name) << c.popUp;
+    SceneObject* icon = test::findPath(w(), std::string("Panels/PopUps/Box/") + c.popUp + "/Icon");
+    ASSERT_NE(icon, nullptr) << c.popUp;
+    EXPECT_TRUE(icon->activeInHierarchy());
+    EXPECT_EQ(icon->getComponent<UiImage>()->sprite, c.icon) << c.popUp;
+    const std::string line = textAt(std::string("Panels/PopUps/Box/") + c.popUp + "/Text");
+    if (c.cost == UICharSelectionPortrait::kVideoPrice)
+      EXPECT_EQ(line, "Watch one video");
+    else if (c.cost > 0)
+      EXPECT_EQ(line, std::to_string(c.cost));
+    else
+      EXPECT_EQ(line, "Level " + std::to_string(-c.cost));
+    tap(std::string("Panels/PopUps/Box/") + c.popUp + (c.cost < 0 ? "/Action" : "/Close"), 0.8);
+    EXPECT_FALSE(popUp(c.popUp)) << c.popUp;
+  }
+  // The diamonds pop-up is about no fighter.
+  tap("Menu/Wallet/More", 0.8);
+  ASSERT_TRUE(popUp("DiamondAds"));
+  EXPECT_EQ(textAt("Panels/PopUps/Box/Name"), "");
+  EXPECT_EQ(logs.countAtLeast(LogLevel::Error), 0) << logs.text();
+}
+
+TEST_F(ShopScene, BuyingWithTooFewDiamondsSaysHowManyAreMissingAndTheLineGoesWithThePopUp) {
+  readData();
+  const int price = data->shopEntry(2)->shopCost;
+  ASSERT_GT(price, 7);
+  GLOBAL_VALUE::Diamond(price - 7);
+  openShop();
+  tap(card(2)->object().findChild("Diamond"), 0.8);
+  ASSERT_TRUE(popUp("CharDiamond"));
+  EXPECT_EQ(textAt("Panels/PopUps/Box/CharDiamond/Note"), "") << "nothing refused yet";
+  tap("Panels/PopUps/Box/CharDiamond/Action");  // BUY
+  EXPECT_TRUE(popUp("CharDiamond")) << "the pop-up stays";
+  EXPECT_EQ(textAt("Panels/PopUps/Box/CharDiamond/Note"), "NOT ENOUGH DIAMONDS: 7 MORE NEEDED");
+  EXPECT_EQ(GLOBAL_VALUE::Diamond(), price - 7) << "nothing spent";
+  EXPECT_EQ(card(2)->lockStatus, LockStatus::Lock_Diamonds);
+  // Return on the pop-up is BUY as well: the same refusal, said again.
+  press("return");
+  EXPECT_EQ(textAt("Panels/PopUps/Box/CharDiamond/Note"), "NOT ENOUGH DIAMONDS: 7 MORE NEEDED");
+  tap("Panels/PopUps/Box/CharDiamond/Close", 0.8);
+  ASSERT_FALSE(popUp("CharDiamond"));
+
+  // With the balance topped up the pop-up opens clean and the purchase goes through.
+  GLOBAL_VALUE::Diamond(price);
+  tap(card(2)->object().findChild("Diamond"), 0.8);
+  ASSERT_TRUE(popUp("CharDiamond"));
+  EXPECT_EQ(textAt("Panels/PopUps/Box/CharDiamond/Note"), "") << "the earlier refusal is gone";
+  tap("Panels/PopUps/Box/CharDiamond/Action");
+  EXPECT_EQ(GLOBAL_VALUE::Diamond(), 0);
+  EXPECT_TRUE(GLOBAL_VALUE::isBought(fighterOf(2)));
+  EXPECT_EQ(textAt("Panels/PopUps/Box/CharDiamond/Note"), "");
+  EXPECT_EQ(logs.countAtLeast(LogLevel::Error), 0) << logs.text();
+}
+
+TEST_F(ShopScene, TheLockedPopUpHasOneButtonThatTheTapReturnAndEscapeAllClose) {
+  readData();
+  ASSERT_LT(data->shopEntry(1)->shopCost, 0);
+  openShop();
+  for (const char* how : {"tap", "return", "escape"}) {
+    tap(card(1)->object().findChild("Level"), 0.8);
+    ASSERT_TRUE(popUp("CharLevel")) << how;
+    EXPECT_EQ(buttonsOn("CharLevel"), 1) << "one way out, not two doing the same";
+    if (std::string(how) == "tap")
+      tap("Panels/PopUps/Box/CharLevel/Action", 0.8);
+    else
+      press(how);
+    runSeconds(0.8);
+    EXPECT_FALSE(popUp("CharLevel")) << how;
+    EXPECT_TRUE(showing("CharacterSelection")) << how;
+  }
+  // The pop-ups that offer a choice keep theirs: the action and CLOSE.
+  EXPECT_EQ(buttonsOn("CharDiamond"), 0) << "hidden";
+  tap(card(2)->object().findChild("Diamond"), 0.8);
+  EXPECT_EQ(buttonsOn("CharDiamond"), 2);
+  EXPECT_EQ(logs.countAtLeast(LogLevel::Error), 0) << logs.text();
+}
+
+TEST_F(ShopScene, ALockedLevelTileSaysWhichLevelToWin) {
+  readData();
+  GLOBAL_VALUE::levelReach(4);
+  openShop();
+  tap("Menu/CharacterSelection/Continue");
+  ASSERT_TRUE(showing("LevelSelection"));
+  runSeconds(0.5);
+  const int total = data->activeReskinJob()->myReskin_Job_Setting.NumberLevel;
+  ASSERT_GE(total, 6);
+  for (int level = 1; level <= total; ++level) {
+    const std::string tile = "btnLevel" + std::to_string(level);
+    SceneObject* o = w().findObject(tile);
+    ASSERT_NE(o, nullptr) << tile;
+    SceneObject* unlock = o->findChild("Lock/Unlock");
+    ASSERT_NE(unlock, nullptr) << tile;
+    const bool locked = level > 4;
+    EXPECT_EQ(unlock->activeInHierarchy(), locked) << tile;
+    EXPECT_EQ(unlock->getComponent<UiText>()->text, locked ? "WIN LEVEL " + std::to_string(level - 1) : "")
+        << tile;
+    EXPECT_EQ(o->findChild("Label")->getComponent<UiText>()->text, locked ? "" : std::to_string(level))
+        << tile;
+  }
+  EXPECT_EQ(logs.countAtLeast(LogLevel::Error), 0) << logs.text();
 }
 
 }  // namespace

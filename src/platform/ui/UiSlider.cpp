@@ -52,7 +52,17 @@ void UiSlider::fromPointer(const PointerEvent& e) {
   if (!interactable) return;
   const UiRect* r = getComponent<UiRect>();
   if (!r) return;
-  SetValue(r->screenToNormalized(e.position).x);
+  float v = r->screenToNormalized(e.position).x;
+  // A pointer reports pixel centres and the division rounds: within a pixel of an end is the end, so
+  // a slider dragged to its end holds exactly 0 or 1.
+  if (const float width = r->screenRect().size().x; width > 0.0f) {
+    const float pixel = 1.0f / width;
+    if (v <= pixel)
+      v = 0.0f;
+    else if (v >= 1.0f - pixel)
+      v = 1.0f;
+  }
+  SetValue(v);
 }
 
 void UiSlider::updateVisuals() {

@@ -1,6 +1,7 @@
 #pragma once
 // UiSlider: a value 0..1 set by pressing and dragging along its rectangle (left to right). It stretches
 // a fill rectangle up to the value, moves a handle to it, and calls its bindings when the value changes.
+// A press or drag within a pixel of either end sets exactly 0 or 1.
 
 #include <vector>
 
