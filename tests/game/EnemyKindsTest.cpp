@@ -59,14 +59,6 @@ class EnemyKinds : public test::LevelFixture {
   UNITSTATE fighterState() { return fighter().getComponent<UnitState>()->currentState; }
   Vec3 fighterAt() { return fighter().transform().position(); }
 
-  bool runUntil(const std::function<bool()>& done, double seconds) {
-    for (int i = 0; i < static_cast<int>(seconds * 60.0); ++i) {
-      if (done()) return true;
-      run(1);
-    }
-    return done();
-  }
-
   /// A copy of the kind's template, as the level roster serves it (catalogue values written first),
   /// `dx` along x from the fighter at its depth (the street runs on toward -x).
   EnemyAI* make(const EnemyData& kind, float dx) {

@@ -53,23 +53,12 @@ class Gun : public test::LevelFixture {
   }
   UNITSTATE fighterState() { return fighter().getComponent<UnitState>()->currentState; }
   int hp(const EnemyAI& e) { return e.getComponent<HealthSystem>()->CurrentHp; }
-  bool runUntil(const std::function<bool()>& done, double seconds) {
-    for (int i = 0; i < static_cast<int>(seconds * 60.0); ++i) {
-      if (done()) return true;
-      run(1);
-    }
-    return done();
-  }
 
   /// Stands `e` at `pos`, still, never blocking and with no blows of its own.
   void place(EnemyAI& e, Vec3 pos) {
-    e.transform().setPosition(pos);
-    if (auto* body = e.getComponent<RigidBody>()) body->setVelocity(Vec3(0.0f));
-    e.enableAI = true;
-    e.enemyTactic = ENEMYTACTIC::STANDSTILL;
+    placeStill(e, pos);
     e.defendChance = 0.0f;
     e._knockdownCount = 0;
-    e.lastAttackTime = static_cast<float>(w().clock().gameTime()) + 100.0f;
   }
   /// The pistol dropped at the fighter's feet and taken.
   void takeGun() {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "ads/AdsManager.h"
+#include "enemies/EnemyAI.h"
 #include "enemies/EnemyActions.h"
 #include "enemies/EnemyManager.h"
 #include "enemies/EnemyWaveSystem.h"
@@ -23,6 +25,7 @@
 #include "game/Revive_Manager.h"
 #include "platform/ads/Advertisement.h"
 #include "platform/content/SceneLoader.h"
+#include "platform/physics/RigidBody.h"
 #include "platform/store/SettingsStore.h"
 #include "player/InputManager.h"
 #include "player/PlayerLinks.h"
@@ -73,6 +76,22 @@ class LevelFixture : public HeadlessWorld {
     }
   }
   void runSeconds(double s) { run(static_cast<int>(s * 60.0 + 0.5)); }
+  /// Runs frames until `done` holds, for at most `seconds`; whether it holds at the end.
+  bool runUntil(const std::function<bool()>& done, double seconds) {
+    for (int i = 0; i < static_cast<int>(seconds * 60.0); ++i) {
+      if (done()) return true;
+      run(1);
+    }
+    return done();
+  }
+  /// Stands enemy `e` at `pos`, still, its AI on, with no blows of its own for 100 s.
+  void placeStill(EnemyAI& e, Vec3 pos) {
+    e.transform().setPosition(pos);
+    if (auto* body = e.getComponent<RigidBody>()) body->setVelocity(Vec3(0.0f));
+    e.enableAI = true;
+    e.enemyTactic = ENEMYTACTIC::STANDSTILL;
+    e.lastAttackTime = static_cast<float>(w().clock().gameTime()) + 100.0f;
+  }
   int eventCount(std::string_view key) const {
     int n = 0;
     for (auto& e : events) n += e.first == key ? 1 : 0;

@@ -61,13 +61,7 @@ class Lift : public test::LevelFixture {
     return {f.x + facing() * dx, f.y, f.z + dz};
   }
   /// Puts `e` at `pos`, standing still with its AI on.
-  void place(EnemyAI& e, Vec3 pos) {
-    e.transform().setPosition(pos);
-    if (auto* body = e.getComponent<RigidBody>()) body->setVelocity(Vec3(0.0f));
-    e.enableAI = true;
-    e.enemyTactic = ENEMYTACTIC::STANDSTILL;
-    e.lastAttackTime = static_cast<float>(w().clock().gameTime()) + 100.0f;  // no blows of its own
-  }
+  void place(EnemyAI& e, Vec3 pos) { placeStill(e, pos); }
   /// Knocks `e` down where it stands and waits until it lies on the ground.
   void layDown(EnemyAI& e) {
     e.startRoutine(e.KnockDownSequence(Ref<SceneObject>(&fighter())));
@@ -77,13 +71,6 @@ class Lift : public test::LevelFixture {
     // The knockdown slid it away: back in reach, in line with the fighter.
     const Vec3 spot = ahead(1.0f);
     e.transform().setPosition({spot.x, e.transform().position().y, spot.z});
-  }
-  bool runUntil(const std::function<bool()>& done, double seconds) {
-    for (int i = 0; i < static_cast<int>(seconds * 60.0); ++i) {
-      if (done()) return true;
-      run(1);
-    }
-    return done();
   }
   UNITSTATE fighterState() { return fighter().getComponent<UnitState>()->currentState; }
   /// The lift as the lift key gives it: one press raises both the lift and the throw action.

@@ -48,20 +48,7 @@ class LyingBodies : public test::LevelFixture {
     const Vec3 f = fighter().transform().position();
     return {f.x + static_cast<float>(pc->currentDirection) * dx, f.y, z};
   }
-  bool runUntil(const std::function<bool()>& done, double seconds) {
-    for (int i = 0; i < static_cast<int>(seconds * 60.0); ++i) {
-      if (done()) return true;
-      run(1);
-    }
-    return done();
-  }
-  void place(EnemyAI& e, Vec3 pos) {
-    e.transform().setPosition(pos);
-    if (auto* body = e.getComponent<RigidBody>()) body->setVelocity(Vec3(0.0f));
-    e.enableAI = true;
-    e.enemyTactic = ENEMYTACTIC::STANDSTILL;
-    e.lastAttackTime = static_cast<float>(w().clock().gameTime()) + 100.0f;  // no blows of its own
-  }
+  void place(EnemyAI& e, Vec3 pos) { placeStill(e, pos); }
   /// Knocks `e` over where it stands (launched along x) and waits until it has slid to a stop.
   void knockDown(EnemyAI& e) {
     e.startRoutine(e.KnockDownSequence(Ref<SceneObject>(&fighter())));
