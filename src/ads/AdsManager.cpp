@@ -19,6 +19,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Reflect.h"
 #include "platform/core/World.h"
+#include "platform/store/SettingsFile.h"
 
 KB_DEFINE_COMPONENT(AdsManager, "AdsManager")
 void AdsManager::describe(kb::TypeBuilder<AdsManager>& t) {
@@ -193,7 +194,8 @@ void AdsManager::UnlockShopFighter(const std::string& button) {
   }
   const std::string fighter = shopFighterOfButton(button);
   if (fighter.empty()) {
-    kb::logWarning("AdsManager: no shop fighter button '{}' to unlock; nothing granted", button);
+    kb::logWarning("AdsManager: no shop fighter button {} to unlock; nothing granted",
+                   kb::settingsKeyForLog(button));
     return;
   }
   GLOBAL_VALUE::Bought(fighter);

@@ -227,12 +227,18 @@ TEST_F(ShopScene, AnUnlockRewardWithTheShopGoneStoresTheFighterOfTheStoredButton
   run(3);
   ASSERT_EQ(card(video), nullptr);
   // Names that stand for no shop fighter grant nothing, with one line each.
-  for (const char* button : {"btnChar99", "btnChar-1", "btnChar3x", "btnChar", "Hero", ""}) {
+  // A stored name is outside input: its control bytes never reach the log as they are.
+  const std::string withEscape = std::string("btnChar\x1b[2J") + std::string(300, 'x');
+  for (const std::string& button :
+       {std::string("btnChar99"), std::string("btnChar-1"), std::string("btnChar3x"), std::string("btnChar"),
+        std::string("Hero"), std::string(), withEscape}) {
     GLOBAL_VALUE::currentCharName_shop(button);
     AdsManager::instance->GrantReward(GLOBAL_VALUE::kRewardUnlockFighter);
     EXPECT_FALSE(GLOBAL_VALUE::isBought(fighter)) << button;
   }
-  EXPECT_EQ(logs.count("to unlock; nothing granted"), 6);
+  EXPECT_EQ(logs.count("to unlock; nothing granted"), 7);
+  EXPECT_FALSE(logs.contains("\x1b")) << "the escape byte reached the log";
+  EXPECT_FALSE(logs.contains(std::string(300, 'x'))) << "a long stored name is cut short";
   GLOBAL_VALUE::currentCharName_shop("btnChar" + std::to_string(video));
   AdsManager::instance->GrantReward(GLOBAL_VALUE::kRewardUnlockFighter);
   EXPECT_TRUE(GLOBAL_VALUE::isBought(fighter));
