@@ -23,6 +23,7 @@ void Animator::Runtime::warnOnce(const std::string& key, const std::string& line
 void Animator::Runtime::start(std::shared_ptr<const AnimatorController> c) {
   controller = std::move(c);
   bound = false;
+  quiet = false;
   fading = prevFrozen = false;
   cur = prev = Playback{};
   params.clear();
@@ -305,6 +306,7 @@ bool Animator::Runtime::exitTimeReached(const TransitionDef& t) const {
 
 void Animator::Runtime::enter(int to, float duration, float offset) {
   if (cur.state >= 0) leftStates.push_back(cur.state);
+  quiet = false;
   if (duration > 0.0f && cur.state >= 0 && bound) {
     if (fading) {
       // Interrupted fade: fade out of what is on screen now.
@@ -333,17 +335,22 @@ bool Animator::Runtime::takeTransition() {
       cur.state >= 0 && static_cast<std::size_t>(cur.state) < stateTransitions.size()
           ? stateTransitions[static_cast<std::size_t>(cur.state)]
           : kNone;
+  const bool timelessFail = quiet && quietChanges == paramChanges && quietState == cur.state;
   for (int pass = 0; pass < 2; ++pass) {
     for (const int i : pass == 0 ? anyTransitions : own) {
       const TransitionDef& t = ts[static_cast<std::size_t>(i)];
+      if (timelessFail && !t.hasExitTime) continue;
       if (pass == 0 && t.to == cur.state && !t.toSelf) continue;
       if (!conditionsHold(t) || !exitTimeReached(t)) continue;
       for (const TransitionCondition& c : t.conditions)
-        if (c.op == CondOp::TriggerSet) params[static_cast<std::size_t>(c.param)] = 0.0f;
+        if (c.op == CondOp::TriggerSet) setParam(c.param, 0.0f);
       enter(t.to, t.duration, t.offset);
       return true;
     }
   }
+  quiet = true;
+  quietChanges = paramChanges;
+  quietState = cur.state;
   return false;
 }
 
