@@ -52,6 +52,7 @@ void Animator::Runtime::bind(SceneObject& self) {
   channelPaths.clear();
   props.clear();
   trackSlots.clear();
+  trackKeys.clear();
   bound = true;
   if (!controller) return;
   std::vector<Vec3> restPos, restScale;
@@ -139,6 +140,7 @@ void Animator::Runtime::bind(SceneObject& self) {
         slots.push_back(slot);
       }
     }
+    trackKeys.emplace_back(slots.size(), 0u);
     trackSlots.push_back(std::move(slots));
   }
   for (Pose* p : {&rest, &poseA, &poseB, &out}) {
@@ -177,11 +179,12 @@ void Animator::Runtime::sample(const Playback& pb, Pose& pose) const {
   const float t = localTime(s, pb.time);
   const auto& tracks = s->clip->tracks();
   const auto& slots = trackSlots[static_cast<std::size_t>(pb.state)];
+  auto& keys = trackKeys[static_cast<std::size_t>(pb.state)];
   for (std::size_t i = 0; i < tracks.size(); ++i) {
     const int slot = slots[i];
     if (slot < 0) continue;
     const ClipTrack& tr = tracks[i];
-    const Vec4 v = tr.sample(t);
+    const Vec4 v = tr.sample(t, keys[i]);
     const auto k = static_cast<std::size_t>(slot);
     switch (tr.kind) {
       case TrackKind::Position:

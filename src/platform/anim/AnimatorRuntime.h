@@ -78,6 +78,8 @@ struct Animator::Runtime {
   std::vector<Property> props;
   std::vector<std::vector<int>>
       trackSlots;  // per state, per clip track: channel or property index, -1 unbound
+  mutable std::vector<std::vector<std::uint32_t>>
+      trackKeys;  // per state, per clip track: ClipTrack::sample's key
   Pose rest, poseA, poseB, out;
 
   Playback cur, prev;
