@@ -14,14 +14,23 @@ using anim::Json;
 using anim::LoadError;
 
 Vec4 ClipTrack::sample(float t) const {
+  std::uint32_t key = 0;
+  return sample(t, key);
+}
+
+Vec4 ClipTrack::sample(float t, std::uint32_t& key) const {
   const std::size_t n = times.size();
   if (n == 0) return Vec4(0.0f);
   if (n == 1 || t <= times.front()) return values.front();
   if (t >= times.back()) return values.back();
-  // First key after t; keys are few, so a binary search beats any cache bookkeeping.
-  const std::size_t hi =
-      static_cast<std::size_t>(std::upper_bound(times.begin(), times.end(), t) - times.begin());
-  const std::size_t lo = hi - 1;
+  // The keys around t: the remembered pair when t still lies in it, else the last key at or before t
+  // found by a binary search (the same pair: only one satisfies times[lo] <= t < times[lo + 1]).
+  std::size_t lo = key;
+  if (!(lo + 1 < n && times[lo] <= t && t < times[lo + 1])) {
+    lo = static_cast<std::size_t>(std::upper_bound(times.begin(), times.end(), t) - times.begin()) - 1;
+    key = static_cast<std::uint32_t>(lo);
+  }
+  const std::size_t hi = lo + 1;
   const float span = times[hi] - times[lo];
   float u = span > 0.0f ? (t - times[lo]) / span : 1.0f;
   switch (interp) {

@@ -24,6 +24,7 @@
 // "property" tracks bind to a described field of a component (by type name and field name) through
 // reflection; the field must read a number or an array of numbers (UI rectangle position, alpha, ...).
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,6 +66,9 @@ struct ClipTrack {
 
   /// Value at clip time `t` (clamped to the first and last key). Rotation tracks slerp.
   Vec4 sample(float t) const;
+  /// The same value; `key` remembers the key before `t` between calls (a playing clip stays between
+  /// the same two keys for several frames), and any value of it gives the same answer.
+  Vec4 sample(float t, std::uint32_t& key) const;
 };
 
 /// An animation event: calls operation `op` (with an optional argument) on the animated object.

@@ -119,26 +119,24 @@ int Animator::param(std::string_view name, int type, const char* what) const {
 }
 
 void Animator::setTrigger(std::string_view name) {
-  if (int i = param(name, static_cast<int>(ParamType::Trigger), "trigger"); i >= 0)
-    m_rt->params[static_cast<std::size_t>(i)] = 1.0f;
+  if (int i = param(name, static_cast<int>(ParamType::Trigger), "trigger"); i >= 0) m_rt->setParam(i, 1.0f);
 }
 void Animator::resetTrigger(std::string_view name) {
-  if (int i = param(name, static_cast<int>(ParamType::Trigger), "trigger"); i >= 0)
-    m_rt->params[static_cast<std::size_t>(i)] = 0.0f;
+  if (int i = param(name, static_cast<int>(ParamType::Trigger), "trigger"); i >= 0) m_rt->setParam(i, 0.0f);
 }
 void Animator::setBool(std::string_view name, bool value) {
   if (int i = param(name, static_cast<int>(ParamType::Bool), "bool"); i >= 0)
-    m_rt->params[static_cast<std::size_t>(i)] = value ? 1.0f : 0.0f;
+    m_rt->setParam(i, value ? 1.0f : 0.0f);
 }
 void Animator::setFloat(std::string_view name, float value) {
   if (int i = param(name, static_cast<int>(ParamType::Float), "float"); i >= 0) {
     const bool isInt = m_rt->controller->parameters()[static_cast<std::size_t>(i)].type == ParamType::Int;
-    m_rt->params[static_cast<std::size_t>(i)] = isInt ? std::round(value) : value;
+    m_rt->setParam(i, isInt ? std::round(value) : value);
   }
 }
 void Animator::setInt(std::string_view name, int value) {
   if (int i = param(name, static_cast<int>(ParamType::Int), "int"); i >= 0)
-    m_rt->params[static_cast<std::size_t>(i)] = static_cast<float>(value);
+    m_rt->setParam(i, static_cast<float>(value));
 }
 bool Animator::getBool(std::string_view name) const {
   int i = param(name, static_cast<int>(ParamType::Bool), "bool");

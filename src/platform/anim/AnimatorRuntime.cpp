@@ -23,6 +23,7 @@ void Animator::Runtime::warnOnce(const std::string& key, const std::string& line
 void Animator::Runtime::start(std::shared_ptr<const AnimatorController> c) {
   controller = std::move(c);
   bound = false;
+  quiet = false;
   fading = prevFrozen = false;
   cur = prev = Playback{};
   params.clear();
@@ -51,6 +52,7 @@ void Animator::Runtime::bind(SceneObject& self) {
   channelPaths.clear();
   props.clear();
   trackSlots.clear();
+  trackKeys.clear();
   bound = true;
   if (!controller) return;
   std::vector<Vec3> restPos, restScale;
@@ -138,6 +140,7 @@ void Animator::Runtime::bind(SceneObject& self) {
         slots.push_back(slot);
       }
     }
+    trackKeys.emplace_back(slots.size(), 0u);
     trackSlots.push_back(std::move(slots));
   }
   for (Pose* p : {&rest, &poseA, &poseB, &out}) {
@@ -176,11 +179,12 @@ void Animator::Runtime::sample(const Playback& pb, Pose& pose) const {
   const float t = localTime(s, pb.time);
   const auto& tracks = s->clip->tracks();
   const auto& slots = trackSlots[static_cast<std::size_t>(pb.state)];
+  auto& keys = trackKeys[static_cast<std::size_t>(pb.state)];
   for (std::size_t i = 0; i < tracks.size(); ++i) {
     const int slot = slots[i];
     if (slot < 0) continue;
     const ClipTrack& tr = tracks[i];
-    const Vec4 v = tr.sample(t);
+    const Vec4 v = tr.sample(t, keys[i]);
     const auto k = static_cast<std::size_t>(slot);
     switch (tr.kind) {
       case TrackKind::Position:
@@ -305,6 +309,7 @@ bool Animator::Runtime::exitTimeReached(const TransitionDef& t) const {
 
 void Animator::Runtime::enter(int to, float duration, float offset) {
   if (cur.state >= 0) leftStates.push_back(cur.state);
+  quiet = false;
   if (duration > 0.0f && cur.state >= 0 && bound) {
     if (fading) {
       // Interrupted fade: fade out of what is on screen now.
@@ -333,17 +338,22 @@ bool Animator::Runtime::takeTransition() {
       cur.state >= 0 && static_cast<std::size_t>(cur.state) < stateTransitions.size()
           ? stateTransitions[static_cast<std::size_t>(cur.state)]
           : kNone;
+  const bool timelessFail = quiet && quietChanges == paramChanges && quietState == cur.state;
   for (int pass = 0; pass < 2; ++pass) {
     for (const int i : pass == 0 ? anyTransitions : own) {
       const TransitionDef& t = ts[static_cast<std::size_t>(i)];
+      if (timelessFail && !t.hasExitTime) continue;
       if (pass == 0 && t.to == cur.state && !t.toSelf) continue;
       if (!conditionsHold(t) || !exitTimeReached(t)) continue;
       for (const TransitionCondition& c : t.conditions)
-        if (c.op == CondOp::TriggerSet) params[static_cast<std::size_t>(c.param)] = 0.0f;
+        if (c.op == CondOp::TriggerSet) setParam(c.param, 0.0f);
       enter(t.to, t.duration, t.offset);
       return true;
     }
   }
+  quiet = true;
+  quietChanges = paramChanges;
+  quietState = cur.state;
   return false;
 }
 

@@ -4,6 +4,8 @@
 // the sampled poses, and the state machine's transition rules. Animator.cpp drives it once a frame
 // (advance, transition, sample, write); it lives apart so the component file stays about the component.
 
+#include <bit>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,6 +63,14 @@ struct Animator::Runtime {
   std::string loadedPath;  // the `controller` path that was loaded (or failed)
   bool loadFailed = false;
   std::vector<float> params;
+  /// Counts the writes that changed a parameter's value (setParam).
+  std::uint64_t paramChanges = 0;
+  /// After a frame that took no transition: the parameters and state it looked at. While both are the
+  /// same, the transitions without an exit time (which read nothing else) still fail, and only those
+  /// with one need a look; enter() and start() forget it.
+  bool quiet = false;
+  std::uint64_t quietChanges = 0;
+  int quietState = -1;
 
   bool bound = false;
   std::vector<Channel> channels;
@@ -68,6 +78,8 @@ struct Animator::Runtime {
   std::vector<Property> props;
   std::vector<std::vector<int>>
       trackSlots;  // per state, per clip track: channel or property index, -1 unbound
+  mutable std::vector<std::vector<std::uint32_t>>
+      trackKeys;  // per state, per clip track: ClipTrack::sample's key
   Pose rest, poseA, poseB, out;
 
   Playback cur, prev;
@@ -93,6 +105,14 @@ struct Animator::Runtime {
   const StateDef* state(int i) const {
     if (!controller || i < 0 || i >= static_cast<int>(controller->states().size())) return nullptr;
     return &controller->states()[static_cast<std::size_t>(i)];
+  }
+
+  /// Sets parameter `i` (a valid index), counting a change of its value.
+  void setParam(int i, float value) {
+    float& p = params[static_cast<std::size_t>(i)];
+    if (std::bit_cast<std::uint32_t>(p) == std::bit_cast<std::uint32_t>(value)) return;
+    p = value;
+    ++paramChanges;
   }
 
   static float lengthOf(const StateDef* s) { return s && s->clip ? s->clip->length() : 1.0f; }

@@ -48,30 +48,23 @@ bool refuseNonFinite(const RigidBody& rb, const char* what, Vec3 v) {
 
 Collider* RigidBody::mainCollider() const {
   const SceneObject& o = object();
-  // An object with one collider (characters, crates): that one while it is enabled. A destroyed component
-  // leaves the list (a new version) or is flagged, so the pointer is checked before it is trusted.
-  if (m_lookupValid && m_lookupVersion == o.componentsVersion() && m_soleCollider &&
-      !m_soleCollider->isDestroyed())
-    return m_soleCollider->enabled() ? m_soleCollider : nullptr;
-  Collider* firstTrigger = nullptr;
-  Collider* first = nullptr;
-  Collider* only = nullptr;
-  int colliders = 0;
-  for (const auto& comp : o.components()) {
-    if (comp->isDestroyed() || !comp->type().isA(Collider::staticType())) continue;
-    auto* c = static_cast<Collider*>(comp.get());
-    only = c;
-    ++colliders;
-    if (!c->enabled() || first) continue;
-    if (!c->isTrigger)
-      first = c;
-    else if (!firstTrigger)
-      firstTrigger = c;
+  // The colliders are listed again when the component list changed (a new version). A component
+  // destroyed this frame stays in the list, flagged, until the frame's end: the flag is checked here.
+  if (!m_lookupValid || m_lookupVersion != o.componentsVersion()) {
+    m_colliders.clear();
+    for (const auto& comp : o.components())
+      if (comp->type().isA(Collider::staticType())) m_colliders.push_back(static_cast<Collider*>(comp.get()));
+    m_lookupVersion = o.componentsVersion();
+    m_lookupValid = true;
   }
-  m_soleCollider = colliders == 1 ? only : nullptr;
-  m_lookupVersion = o.componentsVersion();
-  m_lookupValid = true;
-  return first ? first : firstTrigger;
+  // The first enabled solid collider, else the first enabled trigger.
+  Collider* firstTrigger = nullptr;
+  for (Collider* c : m_colliders) {
+    if (c->isDestroyed() || !c->enabled()) continue;
+    if (!c->isTrigger) return c;
+    if (!firstTrigger) firstTrigger = c;
+  }
+  return firstTrigger;
 }
 
 Vec3 RigidBody::velocity() const {

@@ -3,6 +3,7 @@
 // kinematic).
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/physics/PhysicsTypes.h"
@@ -49,10 +50,11 @@ class RigidBody : public Component {
   bool m_velocityPending = false;
   Vec3 m_pendingForce{0.0f};
   Vec3 m_pendingImpulse{0.0f};
-  // The object's only collider (nullptr: none, or several), as of `m_lookupVersion` of its component list.
+  // The object's colliders in component order, as of `m_lookupVersion` of its component list; a unit
+  // asks for its collider several times a frame, and its list holds many behaviours besides.
   mutable bool m_lookupValid = false;
   mutable std::uint32_t m_lookupVersion = 0;
-  mutable Collider* m_soleCollider = nullptr;
+  mutable std::vector<Collider*> m_colliders;
 };
 
 }  // namespace kb

@@ -200,6 +200,26 @@ TEST_F(Transitions, BoolAndFloatConditionsFollowTheParameters) {
   EXPECT_EQ(a.currentStateName(), "Idle");
 }
 
+TEST_F(Transitions, AStateEnteredByNameTakesItsTransitionWithTheParametersUnchanged) {
+  // Frames in Walk with the same parameters take nothing; Idle, played by name, still leaves at once for
+  // Walk on the same values, and a value set back and forth within a frame changes nothing.
+  auto& a = fighter();
+  a.setFloat("MovementSpeed", 2.0f);
+  step(4);
+  ASSERT_EQ(a.currentStateName(), "Walk");
+  ASSERT_TRUE(a.play("Idle"));
+  step();
+  EXPECT_EQ(a.currentStateName(), "Walk");
+  step(3);
+  a.setFloat("MovementSpeed", 0.0f);
+  a.setFloat("MovementSpeed", 2.0f);
+  step();
+  EXPECT_EQ(a.currentStateName(), "Walk");
+  a.setFloat("MovementSpeed", 0.05f);
+  step();
+  EXPECT_EQ(a.currentStateName(), "Idle") << "after quiet frames, a changed value is looked at";
+}
+
 TEST_F(Transitions, ParameterNamesResolveAfreshWhenTheControllerChanges) {
   // Names are looked up once and remembered; a new controller orders its parameters differently, and a
   // remembered index from the old one would write the wrong parameter.

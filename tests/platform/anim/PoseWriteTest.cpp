@@ -26,6 +26,33 @@ bool sameBits(Quat a, Quat b) { return sameBits(Vec4(a.x, a.y, a.z, a.w), Vec4(b
 
 Vec4 asKey(Quat q) { return {q.x, q.y, q.z, q.w}; }
 
+// [SECTION] The remembered key
+
+TEST(ClipKeys, ARememberedKeyGivesTheBitsOfAFreshSearchInAnyOrder) {
+  // Uneven keys with two at the same time (a jump); times visited forwards, back, across the jump,
+  // outside the clip and from a key left by another track, all against a search from nothing.
+  ClipTrack track;
+  track.kind = TrackKind::Position;
+  track.times = {0.0f, 0.1f, 0.35f, 0.5f, 0.5f, 0.9f, 1.0f};
+  track.values = {Vec4(0),           Vec4(1, 2, 3, 0),  Vec4(-1, 0, 2, 0), Vec4(4, 4, 4, 0),
+                  Vec4(-4, 0, 1, 0), Vec4(2, -2, 0, 0), Vec4(0, 0, 5, 0)};
+  std::vector<float> ts;
+  for (float t = -0.1f; t <= 1.1f; t += 0.03125f) ts.push_back(t);
+  for (float t = 1.05f; t >= -0.05f; t -= 0.046875f) ts.push_back(t);
+  for (float t : {0.5f, 0.49f, 0.5f, 0.51f, 0.95f, 0.05f, 0.35f, 0.3499f, 1.0f, 0.0f}) ts.push_back(t);
+  for (const TrackInterp interp : {TrackInterp::Linear, TrackInterp::Smooth, TrackInterp::Step}) {
+    track.interp = interp;
+    for (const std::uint32_t start : {0u, 3u, 6u, 40u}) {
+      std::uint32_t key = start;
+      for (float t : ts) {
+        const Vec4 got = track.sample(t, key), want = track.sample(t);
+        EXPECT_TRUE(sameBits(got, want))
+            << "interp " << static_cast<int>(interp) << ", key from " << start << ", t " << t;
+      }
+    }
+  }
+}
+
 // [SECTION] Prepared rotation spans
 
 struct SpanCase {

@@ -428,6 +428,16 @@ TEST_F(PhysicsScene, TheCarryingColliderFollowsTriggerEnabledAndComponentChanges
   EXPECT_EQ(rb->mainCollider(), second);
   EXPECT_EQ(motion(second), MotionType::Dynamic);
   EXPECT_EQ(motion(first), MotionType::Kinematic);
+  auto* third = o.addComponent<SphereCollider>();
+  second->setEnabled(false);
+  EXPECT_EQ(rb->mainCollider(), third) << "the first enabled solid one carries";
+  w().destroy(*third);  // gone at the frame's end
+  EXPECT_EQ(rb->mainCollider(), third);
+  step();
+  EXPECT_EQ(rb->mainCollider(), first) << "with no solid one left enabled, the trigger carries";
+  second->setEnabled(true);
+  EXPECT_EQ(rb->mainCollider(), second);
+  step();
   first->isTrigger = false;
   w().destroyNow(*first);
   step();
