@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
         RewardCase{"DiamondsFailed", 2, HouseAdResult::Failed, 5, "The ad did not finish due to an error"},
         RewardCase{"ReviveWithoutAReviveManager", 0, HouseAdResult::Finished, 5, "no revive manager"},
         RewardCase{"UnlockWithNoButton", 1, HouseAdResult::Finished, 5,
-                   "no shop fighter button 'NoSuchButton'"},
+                   "no shop fighter button \"NoSuchButton\""},
         RewardCase{"UnknownCode", 7, HouseAdResult::Finished, 5, "reward code 7 grants nothing"}),
     [](const auto& info) { return std::string(info.param.name); });
 
