@@ -40,15 +40,6 @@ class ReviveLevel : public test::LevelFixture {
   }
   HouseAds* house() { return Advertisement::house(); }
   Revive_Manager& revive() { return *Revive_Manager::instance; }
-  std::vector<SceneObject*> fighters() {
-    std::vector<SceneObject*> out;
-    for (auto* c : w().findComponents<PlayerCombat>()) out.push_back(&c->object());
-    return out;
-  }
-  SceneObject* fighter() {
-    auto f = fighters();
-    return f.size() == 1 ? f[0] : nullptr;
-  }
   void kill() {
     SceneObject* f = fighter();
     ASSERT_NE(f, nullptr);

@@ -37,15 +37,6 @@ class LevelEnd : public test::LevelFixture {
     ASSERT_NE(GameManager::instance.get(), nullptr);
   }
   EnemyWaveSystem& waves() { return *EnemyWaveSystem::instance; }
-  std::vector<SceneObject*> fighters() {
-    std::vector<SceneObject*> out;
-    for (auto* c : w().findComponents<PlayerCombat>()) out.push_back(&c->object());
-    return out;
-  }
-  SceneObject* fighter() {
-    auto f = fighters();
-    return f.size() == 1 ? f[0] : nullptr;
-  }
   void killFighter() {
     SceneObject* f = fighter();
     ASSERT_NE(f, nullptr);

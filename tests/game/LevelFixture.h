@@ -28,6 +28,7 @@
 #include "platform/physics/RigidBody.h"
 #include "platform/store/SettingsStore.h"
 #include "player/InputManager.h"
+#include "player/PlayerCombat.h"
 #include "player/PlayerLinks.h"
 #include "testing/HeadlessWorld.h"
 
@@ -76,6 +77,17 @@ class LevelFixture : public HeadlessWorld {
     }
   }
   void runSeconds(double s) { run(static_cast<int>(s * 60.0 + 0.5)); }
+  /// Every fighter of the scene (the tagged one and a revived one still untagged).
+  std::vector<SceneObject*> fighters() {
+    std::vector<SceneObject*> out;
+    for (auto* c : w().findComponents<PlayerCombat>()) out.push_back(&c->object());
+    return out;
+  }
+  /// The one fighter; absent when there is none or more than one.
+  SceneObject* fighter() {
+    auto f = fighters();
+    return f.size() == 1 ? f[0] : nullptr;
+  }
   /// Runs frames until `done` holds, for at most `seconds`; whether it holds at the end.
   bool runUntil(const std::function<bool()>& done, double seconds) {
     for (int i = 0; i < static_cast<int>(seconds * 60.0); ++i) {
